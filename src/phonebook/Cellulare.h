@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillon {
+
+class ArchiveReader;
+class ArchiveWriter;
+
+// A phone number split into international prefix, operator prefix and subscriber number, with a
+// name, a description and the order in which the parts of a long message reach it.
+class Cellulare
+{
+public:
+    std::string numero;
+    std::string intpref = "39";
+    std::string oppref;
+    std::string nome;
+    std::string descrizione;
+    uint32_t ordine = 1;
+
+    virtual ~Cellulare() = default;
+    Cellulare() = default;
+    Cellulare(const Cellulare&) = default;
+    Cellulare& operator=(const Cellulare&) = default;
+
+    // Layout version 1 or 2 chosen by the global archive version; ordine is not stored.
+    void Write(ArchiveWriter& ar) const;
+    // Reads the version from the stream; an unknown version reads nothing more. False on a short stream.
+    bool Read(ArchiveReader& ar);
+
+    virtual void Clear();
+    bool IsComplete() const;
+    std::string GetFullNumber() const;
+    // Fills the three number fields from one written number; the text gets its separators replaced.
+    bool ParseNumber(std::string& text);
+
+    // The global layout version that Write uses (2 by default); returns the previous one.
+    static int SetArchiveVersion(int version);
+    static int ArchiveVersion();
+};
+
+} // namespace quillon
