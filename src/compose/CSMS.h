@@ -43,24 +43,31 @@ public:
     std::string signature;
     CContact sender;
 
+    // Both times are the moment of creation.
     CSMS();
 
+    // Always the current layout (version 9).
     void Write(ArchiveWriter& ar) const;
-    // Any version 1..9; an unknown version reads nothing after it. False on a short stream.
+    // Any version 1..9; an unknown version reads nothing after it and leaves the record as it was.
+    // False on a short or damaged stream, and then the record is left as it was too.
     bool Read(ArchiveReader& ar);
-    // Appends the text-export block ("\n" line ends).
+    // Appends the text-export block ("\n" line ends); the form depends on the state.
     void WriteAsText(std::string& out) const;
 
+    // The template with this record's data in place of its placeholders; "<rand>" draws one number.
     std::string Expand(const std::string& tmpl, int partNumber, int partCount, int charsLeft) const;
+    // Expand, then "<text>" becomes withText.
     std::string ExpandWithText(const std::string& tmpl, int partNumber, int partCount,
                                const std::string& withText, int charsLeft) const;
 
     // The text followed by the expanded signature: the string that Split cuts.
     std::string Body() const;
+    // One part is enough: text, header and signature (both expanded as part 1 of 1) within maxLength.
     bool Fits(int maxLength) const;
     // No result when a part cannot hold its header.
     std::optional<SmsPartList> Split(int maxLength) const;
 
+    // Takes header, text and signature from a saved template; nothing else changes.
     void LoadTemplate(const std::string& tmplHeader, const std::string& tmplText,
                       const std::string& tmplSignature);
 };

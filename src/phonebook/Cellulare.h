@@ -25,18 +25,23 @@ public:
     Cellulare(const Cellulare&) = default;
     Cellulare& operator=(const Cellulare&) = default;
 
-    // Layout version 1 or 2 chosen by the global archive version; ordine is not stored.
+    // Layout version 1 or 2 chosen by the global archive version (any other writes nothing); ordine is
+    // not stored.
     void Write(ArchiveWriter& ar) const;
-    // Reads the version from the stream; an unknown version reads nothing more. False on a short stream.
+    // Reads the version from the stream. An unknown version reads nothing more, marks the reader failed
+    // and returns false; so does a short stream. The fields change only when the whole record was read
+    // (descrizione and ordine stay as they were for version 1).
     bool Read(ArchiveReader& ar);
 
     virtual void Clear();
     bool IsComplete() const;
     std::string GetFullNumber() const;
-    // Fills the three number fields from one written number; the text gets its separators replaced.
+    // Fills the three number fields from one written number ("+39 347 1234567", "0039-347-1234567",
+    // "02 1234567", "393471234567"); the text gets its separators replaced. False for an empty text.
     bool ParseNumber(std::string& text);
 
-    // The global layout version that Write uses (2 by default); returns the previous one.
+    // The global layout version that Write uses (2 by default); returns the previous one. Safe from any
+    // thread.
     static int SetArchiveVersion(int version);
     static int ArchiveVersion();
 };
