@@ -28,9 +28,9 @@ public:
     // Layout version 1 or 2 chosen by the global archive version (any other writes nothing); ordine is
     // not stored.
     void Write(ArchiveWriter& ar) const;
-    // Reads the version from the stream. An unknown version reads nothing more, marks the reader failed
-    // and returns false; so does a short stream. The fields change only when the whole record was read
-    // (descrizione and ordine stay as they were for version 1).
+    // Reads the version from the stream. An unknown version reads nothing more and returns true; a short
+    // stream returns false. The fields change only when the whole record was read (descrizione and ordine
+    // stay as they were for version 1).
     bool Read(ArchiveReader& ar);
 
     virtual void Clear();

@@ -1,0 +1,173 @@
+// A phonebook of 100,000 contacts: the codecs in memory, the save and load of whole files (the save
+// includes the flush to disk of the atomic write), the cipher alone, and the removal of every contact
+// through the pointers a view keeps.
+#include "common/Blowfish.h"
+#include "phonebook/PhoneBook.h"
+#include "phonebook/PhoneBookFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillon;
+
+namespace {
+
+constexpr size_t kContacts = 100000;
+const std::string kPassword = "una password";
+
+std::string word(std::mt19937& random, size_t minLength, size_t maxLength)
+{
+    std::string w(minLength + random() % (maxLength - minLength + 1), 'a');
+    for (char& c : w)
+        c = static_cast<char>('a' + random() % 26);
+    return w;
+}
+
+const std::list<CContact>& contacts()
+{
+    static const std::list<CContact> list = [] {
+        std::mt19937 random(7);
+        std::list<CContact> l;
+        for (size_t i = 0; i < kContacts; ++i) {
+            CContact c;
+            c.nome = word(random, 4, 10);
+            c.cognome = word(random, 4, 12);
+            c.descrizione = i % 3 ? std::string() : word(random, 4, 12);
+            c.oppref = "3" + std::to_string(20 + random() % 70);
+            c.numero = std::to_string(1000000 + random() % 9000000);
+            c.email = i % 2 ? std::string() : c.nome + "@" + word(random, 5, 10) + ".it";
+            if (i % 4 == 0)
+                c.dataNascita = OleDate::fromParts(1950 + static_cast<int>(random() % 60), 1 + random() % 12,
+                                                   1 + random() % 28);
+            l.push_back(std::move(c));
+        }
+        return l;
+    }();
+    return list;
+}
+
+std::string encoded(int kind)
+{
+    std::string out;
+    PhoneBookFile::Encode(contacts(), kind, kPassword, out);
+    return out;
+}
+
+// A folder under the system's temporary folder for the file benchmarks.
+struct TempFolder
+{
+    TempFolder()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()))
+            path = tmpl;
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+void Encode(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        PhoneBookFile::Encode(contacts(), kind, kPassword, out);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["contacts/s"] =
+        benchmark::Counter(static_cast<double>(kContacts), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(Encode)->Arg(PhoneBookFile::Plain)->Arg(PhoneBookFile::Protected)->Unit(benchmark::kMillisecond);
+
+void Decode(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const std::string file = encoded(kind);
+    for (auto _ : state) {
+        std::list<CContact> out;
+        if (PhoneBookFile::Decode(file, kind, kPassword, out) != 1)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+    state.counters["contacts/s"] =
+        benchmark::Counter(static_cast<double>(kContacts), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(Decode)->Arg(PhoneBookFile::Plain)->Arg(PhoneBookFile::Protected)->Unit(benchmark::kMillisecond);
+
+void SaveFile(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    TempFolder dir;
+    PhoneBook book;
+    book.AppendContacts(std::list<CContact>(contacts()));
+    const std::string path = dir.path + "/Rubrica.qlx";
+    for (auto _ : state) {
+        if (book.Write(path, kind, kPassword) != 1)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(SaveFile)->Arg(PhoneBookFile::Plain)->Arg(PhoneBookFile::Protected)->Unit(benchmark::kMillisecond);
+
+void LoadFile(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    TempFolder dir;
+    const std::string path = dir.path + "/Rubrica.qlx";
+    {
+        PhoneBook source;
+        source.AppendContacts(std::list<CContact>(contacts()));
+        source.Write(path, kind, kPassword);
+    }
+    PhoneBook book;
+    for (auto _ : state) {
+        if (book.Load(path, kind, kPassword, false) != 1)
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(LoadFile)->Arg(PhoneBookFile::Plain)->Arg(PhoneBookFile::Protected)->Unit(benchmark::kMillisecond);
+
+void BlowfishEncrypt(benchmark::State& state)
+{
+    std::string data(8 << 20, 'x');
+    const Blowfish cipher(kPassword);
+    for (auto _ : state) {
+        cipher.encrypt(reinterpret_cast<uint8_t*>(data.data()), data.size());
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BlowfishEncrypt)->Unit(benchmark::kMillisecond);
+
+void RemoveEverySelectedContact(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        PhoneBook book;
+        book.AppendContacts(std::list<CContact>(contacts()));
+        std::vector<const CContact*> rows;
+        rows.reserve(kContacts);
+        for (const CContact& c : book.Contacts())
+            rows.push_back(&c);
+        state.ResumeTiming();
+        book.SuspendNotifications();
+        for (const CContact* row : rows)
+            book.RemoveAt(book.FindNode(row));
+        book.ResumeNotifications();
+        benchmark::DoNotOptimize(book.Count());
+    }
+}
+BENCHMARK(RemoveEverySelectedContact)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace quillon::PhoneBookTexts {
+
+// String-table entries of the phonebook files, the working copy and their commands.
+inline constexpr int kCannotSave = 35200;
+inline constexpr int kCannotLoad = 35201;
+inline constexpr int kUnknownFormat = 35202;
+inline constexpr int kNoPasswordForFormat = 35203;
+inline constexpr int kEmptyPasswordSavedPlain = 35204;
+inline constexpr int kOldFileFound = 35205;
+inline constexpr int kOldFileImported = 35206;
+inline constexpr int kCannotDeleteOldFile = 35207;
+inline constexpr int kCannotImportOldFile = 35208;
+inline constexpr int kWrongPassword = 35209;
+inline constexpr int kCaptionQuillon = 35210;
+inline constexpr int kEmptyPassword = 35211;
+inline constexpr int kOldPasswordMismatch = 35212;
+inline constexpr int kNewPasswordsDiffer = 35213;
+// A damaged working copy: %s its name, %d the contacts kept, the second %s the name it was kept under.
+inline constexpr int kDamagedKeptAside = 35214;
+// The same when the damaged file could not be kept aside: %s its name, %d the contacts kept.
+inline constexpr int kDamagedNotKeptAside = 35215;
+
+} // namespace quillon::PhoneBookTexts
