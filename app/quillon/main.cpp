@@ -1,7 +1,24 @@
-#include <cstdio>
+// quillon: the SMS sender.
 
-int main()
+#include "shell/Application.h"
+#include "widgets/QtMessageBox.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
-    std::puts("Quillon: the model layer is built; the main window arrives with the application shell.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillon"));
+    QApplication::setDesktopFileName(QStringLiteral("quillon"));
+
+    quillon::QtMessageBox messageBox;
+    quillon::MessageBox::install(&messageBox);
+
+    int code = 0;
+    {
+        quillon::Application quillonApp(quillon::Application::FromProcess());
+        code = quillonApp.Run();
+    }
+    quillon::MessageBox::install(nullptr);
+    return code;
 }

@@ -2,7 +2,9 @@
 
 #include "common/Cp1252.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace quillon::StringTable {
 
@@ -25,28 +27,61 @@ constexpr Entry kEntries[] = {
 #include "common/strings/strip.inc"
 };
 
-const std::unordered_map<int, std::string>& table()
+using Table = std::unordered_map<int, std::string>;
+
+std::shared_ptr<const Table> builtIn()
 {
-    static const std::unordered_map<int, std::string> map = [] {
-        std::unordered_map<int, std::string> m;
-        for (const Entry& e : kEntries)
-            m.emplace(e.id, Cp1252::fromUtf8(e.utf8));
-        return m;
-    }();
-    return map;
+    Table m;
+    for (const Entry& e : kEntries)
+        m.emplace(e.id, Cp1252::fromUtf8(e.utf8));
+    return std::make_shared<const Table>(std::move(m));
+}
+
+// The table in force; a replacement swaps the whole table, so a reader always sees one of them.
+std::mutex g_lock;
+
+std::shared_ptr<const Table>& current()
+{
+    static std::shared_ptr<const Table> table = builtIn();
+    return table;
+}
+
+std::shared_ptr<const Table> table()
+{
+    std::lock_guard lock(g_lock);
+    return current();
 }
 
 } // namespace
 
 std::string text(int id)
 {
-    auto it = table().find(id);
-    return it == table().end() ? std::string() : it->second;
+    const auto t = table();
+    auto it = t->find(id);
+    return it == t->end() ? std::string() : it->second;
 }
 
 bool has(int id)
 {
-    return table().count(id) != 0;
+    return table()->count(id) != 0;
+}
+
+std::vector<int> ids()
+{
+    const auto t = table();
+    std::vector<int> out;
+    out.reserve(t->size());
+    for (const auto& [id, text] : *t)
+        out.push_back(id);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void replaceWith(std::unordered_map<int, std::string> entries)
+{
+    auto replacement = std::make_shared<const Table>(std::move(entries));
+    std::lock_guard lock(g_lock);
+    current() = std::move(replacement);
 }
 
 } // namespace quillon::StringTable

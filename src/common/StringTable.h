@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quillon {
 
@@ -10,6 +12,13 @@ namespace StringTable {
 // The text of an entry; empty when the table has none.
 std::string text(int id);
 bool has(int id);
+
+// The numbers of every entry of the table in force, in ascending order.
+std::vector<int> ids();
+
+// Puts another table in force for the rest of the run (a language pack). Texts are Windows-1252.
+// Called at start-up, before any other thread reads the table.
+void replaceWith(std::unordered_map<int, std::string> entries);
 
 } // namespace StringTable
 } // namespace quillon

@@ -1,0 +1,203 @@
+// Queue and archive store: load and save of a large queue and archive, and the command that queues one
+// message to 1,000 recipients while the archive is large.
+#include "common/MessageBox.h"
+#include "queue/SmsQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace quillon;
+using List = SmsQueue::List;
+
+namespace {
+
+// Any box would be a fault here; answer without a console line.
+class SilentBox : public MessageBox
+{
+public:
+    Answer show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
+};
+
+class Folder
+{
+public:
+    explicit Folder(const char* base = nullptr)
+    {
+        const std::filesystem::path parent =
+            base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+        std::string tmpl = (parent / "quillon-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = tmpl;
+    }
+    ~Folder() { std::filesystem::remove_all(m_path); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A message as the compose page builds it: a named recipient, a text of one or two SMS, a signature.
+CSMS typicalSms(int i)
+{
+    CSMS s;
+    s.recipient.nome = "Contatto " + std::to_string(i);
+    s.recipient.cognome = "Cognome";
+    s.recipient.descrizione = "ufficio";
+    s.recipient.intpref = "39";
+    s.recipient.oppref = "347";
+    s.recipient.numero = std::to_string(1000000 + i % 9000000);
+    s.sender.nome = "Mario Rossi";
+    s.sender.oppref = "333";
+    s.sender.numero = "7654321";
+    s.text = "Ciao, ricordati della riunione di domani alle 9:30 nella sala grande al secondo piano. "
+             "Porta i documenti del progetto, grazie!";
+    s.signature = "Mario";
+    s.login = "mario.rossi";
+    s.time = 1700000000 + i;
+    s.dueTime = s.time;
+    return s;
+}
+
+// Writes a store with the given list sizes into folder.
+void makeFiles(const std::string& folder, int queueCount, int archiveCount)
+{
+    SmsQueue q(folder);
+    for (int i = 0; i < archiveCount; ++i)
+        q.MoveToArchive(q.Add(typicalSms(i)), 1700000000 + i);
+    for (int i = 0; i < queueCount; ++i)
+        q.Add(typicalSms(i));
+    if (!q.Save())
+        throw std::runtime_error("save failed");
+}
+
+size_t fileSize(const std::string& path)
+{
+    return static_cast<size_t>(std::filesystem::file_size(path));
+}
+
+void loadBench(benchmark::State& state, int queueCount, int archiveCount, List list)
+{
+    SilentBox box;
+    MessageBox* previous = MessageBox::install(&box);
+    Folder folder;
+    makeFiles(folder.path(), queueCount, archiveCount);
+    SmsQueue probe(folder.path());
+    const size_t bytes = fileSize(probe.FilePath(list));
+    for (auto _ : state) {
+        auto q = std::make_unique<SmsQueue>(folder.path());
+        q->Load();
+        benchmark::DoNotOptimize(q->Count(list));
+        state.PauseTiming(); // freeing the lists belongs to the end of the run, not to loading
+        q.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["records"] = list == List::Queue ? queueCount : archiveCount;
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    MessageBox::install(previous);
+}
+
+enum class SaveMode { Save, NoFlush };
+
+// A folder in memory (tmpfs): there the flush to disk at the end of a save costs nothing.
+const char* kMemoryFolder = "/dev/shm";
+
+// One list changed and saved: the whole Save (temporary file, flush to disk, rename), or the whole Save
+// in a folder in memory, where the final flush costs nothing.
+void saveBench(benchmark::State& state, int queueCount, int archiveCount, List list, SaveMode mode)
+{
+    if (mode == SaveMode::NoFlush && !std::filesystem::is_directory(kMemoryFolder)) {
+        state.SkipWithError("no folder in memory");
+        return;
+    }
+    SilentBox box;
+    MessageBox* previous = MessageBox::install(&box);
+    Folder folder(mode == SaveMode::NoFlush ? kMemoryFolder : nullptr);
+    makeFiles(folder.path(), queueCount, archiveCount);
+    SmsQueue q(folder.path());
+    q.Load();
+    const SmsQueue::Position first = q.Positions(list).front();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        q.SetState(list, first, list == List::Queue ? CSMS::Waiting : CSMS::Sent); // marks it changed
+        if (!q.Save())
+            state.SkipWithError("save failed");
+        bytes = fileSize(q.FilePath(list));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    MessageBox::install(previous);
+}
+
+void BM_LoadQueue70k(benchmark::State& s)
+{
+    loadBench(s, 70000, 0, List::Queue);
+}
+void BM_LoadArchive200k(benchmark::State& s)
+{
+    loadBench(s, 0, 200000, List::Archive);
+}
+void BM_SaveQueue70k(benchmark::State& s)
+{
+    saveBench(s, 70000, 0, List::Queue, SaveMode::Save);
+}
+void BM_SaveArchive200k(benchmark::State& s)
+{
+    saveBench(s, 0, 200000, List::Archive, SaveMode::Save);
+}
+void BM_SaveNoFlushQueue70k(benchmark::State& s)
+{
+    saveBench(s, 70000, 0, List::Queue, SaveMode::NoFlush);
+}
+void BM_SaveNoFlushArchive200k(benchmark::State& s)
+{
+    saveBench(s, 0, 200000, List::Archive, SaveMode::NoFlush);
+}
+
+// The compose page queues one message to 1,000 recipients and saves once; the archive holds 100,000
+// records and must not be rewritten.
+void BM_Queue1000RecipientsWith100kArchive(benchmark::State& state)
+{
+    SilentBox box;
+    MessageBox* previous = MessageBox::install(&box);
+    Folder folder;
+    makeFiles(folder.path(), 0, 100000);
+    SmsQueue q(folder.path());
+    q.Load();
+    const auto archiveFile = std::filesystem::path(q.FilePath(List::Archive));
+    const auto archiveTime = std::filesystem::last_write_time(archiveFile);
+    CSMS tmpl = typicalSms(0);
+    tmpl.time = 0;
+    tmpl.dueTime = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            tmpl.recipient.numero = std::to_string(2000000 + i);
+            q.Add(tmpl);
+        }
+        if (!q.Save())
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        q.RemoveIf(List::Queue, [](SmsQueue::Position, const CSMS&) { return true; });
+        q.Save();
+        state.ResumeTiming();
+    }
+    // The archive did not change: its file must not have been written again.
+    state.counters["archive_rewritten"] = std::filesystem::last_write_time(archiveFile) != archiveTime;
+    MessageBox::install(previous);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadQueue70k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadArchive200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SaveQueue70k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveArchive200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_SaveNoFlushQueue70k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveNoFlushArchive200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Queue1000RecipientsWith100kArchive)->Unit(benchmark::kMillisecond)->UseRealTime();

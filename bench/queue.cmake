@@ -1,0 +1,1 @@
+quillon_add_bench(bench_queue SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/QueueBench.cpp LIBS quillon_model)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quillon {
+
+// The answer to one request.
+struct HttpResponse
+{
+    // The answer's text, one line per received line, each followed by CR LF (Windows-1252 bytes).
+    std::string body;
+    // The HTTP status code of the answer (0 when none was received). Callers of the gateway do not
+    // check it: an error page is an answer like any other.
+    int status = 0;
+};
+
+} // namespace quillon

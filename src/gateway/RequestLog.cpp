@@ -1,0 +1,108 @@
+#include "gateway/RequestLog.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quillon {
+
+namespace {
+
+std::string urlDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool secretName(const std::string& decodedName)
+{
+    std::string name = decodedName;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static constexpr std::array<std::string_view, 6> parts = {"pass",   "pwd",   "ticket",
+                                                              "secret", "token", "auth"};
+    for (std::string_view p : parts)
+        if (name.find(p) != std::string::npos)
+            return true;
+    return name == "pin";
+}
+
+} // namespace
+
+std::string RequestLog::maskSecrets(const std::string& form, const std::vector<std::string>& secretValues)
+{
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        size_t end = form.find('&', start);
+        std::string_view field(form.data() + start, (end == std::string::npos ? form.size() : end) - start);
+        size_t eq = field.find('=');
+        if (eq == std::string_view::npos) {
+            out += field;
+        } else {
+            std::string_view value = field.substr(eq + 1);
+            std::string decoded = urlDecode(value);
+            bool secret = secretName(urlDecode(field.substr(0, eq)));
+            for (const std::string& s : secretValues)
+                if (!s.empty() && (decoded == s || value == s))
+                    secret = true;
+            out += field.substr(0, eq + 1);
+            out += secret ? std::string_view("***") : value;
+        }
+        if (end == std::string::npos)
+            break;
+        out += '&';
+        start = end + 1;
+    }
+    return out;
+}
+
+bool RequestLog::append(const std::string& path, const std::string& host, int method, const std::string& page,
+                        const std::string& form)
+{
+    std::string text = "Send: I'm opening a connection with the address " + host +
+                       "\n\t\t\t\t\tThe metod is " + (method == 1 ? "GET" : "POST") +
+                       "\n\t\t\t\t\tThe page is " + page + "\n\t\t\t\t\tThe data is " + form + "\n";
+    std::string crlf;
+    crlf.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    // The log may hold phone numbers and texts: only its owner may read it, and a link planted in its
+    // place is not followed.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < crlf.size()) {
+        ssize_t n = ::write(fd, crlf.data() + done, crlf.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == crlf.size();
+}
+
+} // namespace quillon

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/NetworkManagerClient.h"
+
+#include <QDBusConnection>
+
+#include <atomic>
+#include <string>
+
+namespace quillon {
+
+// Whether the machine is online and the hang-up of a dial-up line, held by the main window.
+//
+// Dial-up lines are the modem and PPP connections of NetworkManager. When NetworkManager manages such a
+// device, only its dial-up connections count: exactly one, activated, is "connected"; a machine online
+// through a network card only is not. Without dial-up support the machine counts as online when
+// NetworkManager says so (or, without NetworkManager, when a default route exists) and the program's
+// web site can be reached. Nothing is cached: every question asks the system again.
+class ConnectionControl
+{
+public:
+    static constexpr int kDialUpMissingText = 32804;
+
+    struct Settings
+    {
+        // The program's web site: the probe's target.
+        std::string webSiteHost;
+        int webSitePort = 80;
+        // Routing table consulted when NetworkManager does not answer.
+        std::string routeTable = "/proc/net/route";
+        int busTimeoutMs = 2000;
+        int probeTimeoutMs = 5000;
+    };
+
+    // NetworkManager on the system bus.
+    explicit ConnectionControl(Settings settings);
+    // NetworkManager on the given bus (tests run a private one).
+    ConnectionControl(QDBusConnection bus, Settings settings);
+
+    // Decides once whether dial-up lines can be managed: NetworkManager answers and has a modem or PPP
+    // device.
+    void LoadConnectionLibraries();
+    bool dialUpAvailable() const { return m_dialUp; }
+
+    bool IsConnected() const;
+    // Deactivates the one active dial-up connection. True also when there is nothing to hang up; false
+    // (after message 32804) without dial-up support, and false when NetworkManager refuses.
+    bool HangUp() const;
+    // True when dial-up lines can be managed; otherwise, unless quiet, shows message 32804.
+    bool EnsureDialUp(bool quiet) const;
+
+private:
+    bool onlineWithoutDialUp() const;
+    void showDialUpMissing() const;
+
+    Settings m_settings;
+    NetworkManagerClient m_networkManager;
+    std::atomic<bool> m_dialUp{false};
+};
+
+} // namespace quillon

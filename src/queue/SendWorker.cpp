@@ -1,0 +1,376 @@
+#include "queue/SendWorker.h"
+
+#include "common/Clock.h"
+#include "common/MessageBox.h"
+#include "compose/CSMS.h"
+#include "gateway/GatewayProvider.h"
+#include "gateway/HttpEngine.h"
+#include "platform/SoundPlayer.h"
+#include "queue/ConnectionControl.h"
+#include "queue/PendingOrder.h"
+#include "queue/SendWorkerObserver.h"
+#include "shell/Credentials.h"
+#include "shell/Options.h"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace quillon {
+
+namespace {
+
+bool isWaiting(const CSMS& sms)
+{
+    return sms.state == CSMS::Waiting;
+}
+
+} // namespace
+
+// The stored login for each record of a run. Reading and deciphering passwd.ini costs more than the
+// rest of the worker's bookkeeping together, so the answer is kept while the file stays the same one
+// (a save replaces it with a new file).
+class SendWorker::StoredLogin
+{
+public:
+    explicit StoredLogin(const std::string& dataFolder) : m_credentials(dataFolder) {}
+
+    // True, with both filled, when a valid entry exists.
+    bool Load(std::string& login, std::string& password)
+    {
+        struct stat st = {};
+        const bool exists = ::stat(m_credentials.FilePath().c_str(), &st) == 0;
+        const Signature now{exists, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        if (!m_known || !(now == m_signature)) {
+            m_login.clear();
+            m_password.clear();
+            m_found = m_credentials.LoadCredentials(kLoginProvider, m_login, m_password);
+            m_signature = now;
+            m_known = true;
+        }
+        if (m_found) {
+            login = m_login;
+            password = m_password;
+        }
+        return m_found;
+    }
+
+private:
+    struct Signature
+    {
+        bool exists;
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool operator==(const Signature&) const = default;
+    };
+
+    Credentials m_credentials;
+    bool m_known = false;
+    Signature m_signature{};
+    bool m_found = false;
+    std::string m_login;
+    std::string m_password;
+};
+
+struct SendWorker::RunState
+{
+    bool allOk = true;
+    int attempted = 0;
+    // The loop ran out of waiting records.
+    bool noneLeft = false;
+    // The loop stopped at a record not yet due (checked at dueCheckTime).
+    bool notDue = false;
+    int32_t dueCheckTime = 0;
+    // Due time of the record at which the loop stopped.
+    int32_t stopDueTime = 0;
+};
+
+SendWorker::SendWorker(SmsQueue& queue, const GatewayProvider& provider, HttpEngine& engine, Options& options,
+                       SoundPlayer& sound, SendWorkerObserver& observer)
+    : m_queue(queue), m_provider(provider), m_engine(engine), m_options(options), m_sound(sound),
+      m_observer(observer)
+{
+}
+
+SendWorker::~SendWorker()
+{
+    Stop();
+    Wait();
+}
+
+void SendWorker::SetProgramFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    m_programFolder = std::move(folder);
+}
+
+void SendWorker::SetConnection(std::function<bool()> isConnected, std::function<bool()> hangUp)
+{
+    m_isConnected = std::move(isConnected);
+    m_hangUp = std::move(hangUp);
+}
+
+void SendWorker::SetConnectionControl(const ConnectionControl& control)
+{
+    SetConnection([&control] { return control.IsConnected(); }, [&control] { return control.HangUp(); });
+}
+
+void SendWorker::SetClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void SendWorker::SetThreadLauncher(ThreadLauncher launcher)
+{
+    m_launcher = std::move(launcher);
+}
+
+int32_t SendWorker::now() const
+{
+    return m_clock ? m_clock() : nowSeconds();
+}
+
+bool SendWorker::connected() const
+{
+    return m_isConnected ? m_isConnected() : true;
+}
+
+std::string SendWorker::programFile(const char* name) const
+{
+    return m_programFolder.empty() ? std::string(name) : m_programFolder + "/" + name;
+}
+
+bool SendWorker::StartSending(bool force)
+{
+    if (force)
+        m_forceSend = true;
+    // Only this thread sets the flag, so it cannot change to set between here and the start below.
+    if (m_sendingNow)
+        return false;
+    if (!m_forceSend && m_options.sendJustConnected && !connected())
+        return false;
+    m_forceSend = false;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_sendingNow = true;
+        m_stopRequested = false;
+    }
+    if (!m_queue.FirstDueWaiting(now())) {
+        m_sendingNow = false;
+        return false;
+    }
+
+    m_observer.DisableSendNow();
+    m_observer.SetTrayState(SendWorkerObserver::Tray::Sending);
+    // The previous run has cleared its flag; only its last notification may still be on its way out.
+    Wait();
+    try {
+        std::function<void()> body = [this] { run(); };
+        m_thread = m_launcher ? m_launcher(std::move(body)) : std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        m_observer.SetTrayState(SendWorkerObserver::Tray::Idle);
+        MessageBox::ask(kCannotStartText, kTitleErrore, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+        m_sendingNow = false;
+        m_observer.UpdateButtons();
+        return false;
+    }
+    return true;
+}
+
+void SendWorker::Stop()
+{
+    {
+        // A stop asked for between runs would silently swallow the next run: it only counts during one.
+        std::lock_guard lock(m_stateMutex);
+        if (m_sendingNow)
+            m_stopRequested = true;
+    }
+    m_engine.CloseConnections(-1);
+}
+
+void SendWorker::Wait()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void SendWorker::ArmSchedule(int32_t dueTime)
+{
+    if (!m_options.useTimer)
+        return;
+    armAt(dueTime, now());
+}
+
+void SendWorker::armAt(int32_t dueTime, int32_t at)
+{
+    std::optional<int> period;
+    {
+        std::lock_guard lock(m_scheduleMutex);
+        period = m_scheduler.Arm(dueTime, at);
+    }
+    m_observer.ScheduleTimer(period);
+    if (!period)
+        StartSending(false);
+}
+
+void SendWorker::killSchedule()
+{
+    {
+        std::lock_guard lock(m_scheduleMutex);
+        m_scheduler.Kill();
+    }
+    m_observer.ScheduleTimer(std::nullopt);
+}
+
+void SendWorker::OnScheduleTimer()
+{
+    SendScheduler::Fired fired;
+    {
+        std::lock_guard lock(m_scheduleMutex);
+        fired = m_scheduler.OnTimer(now());
+    }
+    if (fired.newPeriodMs)
+        m_observer.ScheduleTimer(fired.newPeriodMs);
+    if (fired.startSending)
+        StartSending(false);
+}
+
+bool SendWorker::ScheduleArmed() const
+{
+    std::lock_guard lock(m_scheduleMutex);
+    return m_scheduler.IsArmed();
+}
+
+void SendWorker::run()
+{
+    killSchedule();
+    RunState state;
+    StoredLogin credentials(m_queue.DataFolder());
+
+    std::optional<SmsQueue::Position> pos = PendingOrder::First(m_queue);
+    if (!pos) {
+        MessageBox::ask(kQueueEmptyText, kTitleAttenzione, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::Ok);
+        state.noneLeft = true;
+    }
+    while (pos) {
+        // The user may have deleted it meanwhile; then the next waiting record takes its place.
+        if (const std::optional<CSMS> record = m_queue.Copy(SmsQueue::List::Queue, *pos)) {
+            state.stopDueTime = record->dueTime;
+            if (m_stopRequested)
+                break;
+            const int32_t at = now();
+            if (record->dueTime > at) {
+                // The records after it in this order are not due either.
+                state.notDue = true;
+                state.dueCheckTime = at;
+                break;
+            }
+            // Disabled and failed records are left for the user to enable.
+            if (record->state == CSMS::Waiting)
+                sendRecord(*pos, credentials, state);
+        }
+        pos = PendingOrder::First(m_queue, isWaiting);
+        if (!pos)
+            state.noneLeft = true;
+    }
+    endRun(state);
+}
+
+void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, RunState& state)
+{
+    std::string login, password;
+    const bool stored = credentials.Load(login, password);
+    const int32_t at = now();
+    std::optional<CSMS> outgoing;
+    m_queue.Update(SmsQueue::List::Queue, pos, [&](CSMS& sms) {
+        // The user may have disabled it since it was read.
+        if (sms.state != CSMS::Waiting)
+            return;
+        sms.state = CSMS::Sending;
+        if (stored) {
+            sms.login = login;
+            sms.password = password; // the queue file never holds it
+        }
+        if (sms.time == 0)
+            sms.time = at;
+        outgoing = sms;
+    });
+    if (!outgoing)
+        return;
+    ++state.attempted;
+    m_observer.RecordChanged(pos, QueuePicture::Sending);
+
+    bool sent = false;
+    try {
+        sent = m_provider.Send(m_engine, *outgoing, m_options.debugLevel);
+    } catch (const std::exception&) {
+        // The record fails; the run and the queue go on.
+        sent = false;
+    }
+
+    if (sent) {
+        ++m_options.howMany;
+        const SmsQueue::Position archived = m_queue.MoveToArchive(pos, now());
+        if (archived != SmsQueue::Position::None)
+            m_observer.MovedToArchive(pos, archived);
+    } else {
+        m_queue.SetState(SmsQueue::List::Queue, pos, CSMS::Failed);
+        m_observer.RecordChanged(pos, QueuePicture::Failed);
+        state.allOk = false;
+    }
+}
+
+void SendWorker::playEndSound(bool allOk)
+{
+    switch (m_options.playMode) {
+    case 1:
+        m_sound.PlayFile(programFile(allOk ? kSuccessSound : kFailedSound));
+        break;
+    case 2:
+        m_sound.PlayBeep(allOk ? SoundPlayer::Beep::Default : SoundPlayer::Beep::Exclamation);
+        break;
+    default:
+        break;
+    }
+}
+
+void SendWorker::endRun(const RunState& state)
+{
+    if (state.notDue && m_options.useTimer)
+        armAt(state.stopDueTime, state.dueCheckTime);
+
+    if (state.attempted > 0) {
+        playEndSound(state.allOk);
+        m_observer.SetTrayState(state.allOk ? SendWorkerObserver::Tray::Idle
+                                            : SendWorkerObserver::Tray::Failed);
+        m_queue.Save();
+        if (m_options.autoDisconnect) {
+            // Hang up when nothing is left to send, or when the next record is further away than the
+            // longest wait the user accepts on an open line.
+            const int64_t wait = static_cast<int64_t>(state.stopDueTime) - now();
+            if ((state.noneLeft || wait > m_options.timeout) && m_hangUp)
+                m_hangUp();
+        }
+    }
+    m_observer.RedrawTree();
+    if (state.attempted == 0)
+        m_observer.SetTrayState(SendWorkerObserver::Tray::Idle);
+    if (state.attempted > 0 && m_options.autoClose)
+        m_observer.RequestExit();
+
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopRequested = false;
+        m_sendingNow = false;
+    }
+    m_observer.UpdateButtons();
+}
+
+} // namespace quillon

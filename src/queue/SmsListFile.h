@@ -1,0 +1,35 @@
+#pragma once
+
+#include "compose/CSMS.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace quillon {
+
+// The layout of the queue and archive files: a list count, then the records one after the other.
+class SmsListFile
+{
+public:
+    enum class Result { Complete, Damaged, ReadError };
+    // Puts up to n bytes into buf; returns how many, 0 at the end of the data, -1 on a read error.
+    using Source = std::function<ssize_t(char* buf, size_t n)>;
+    using Sink = std::function<void(CSMS&&)>;
+
+    // Hands each whole record to sink in file order, reading the data a window at a time so that a big
+    // file never sits in memory whole. Damaged: the data ended early or held a damaged record (also one
+    // of a version no reader knows); the records before it have been handed over.
+    static Result Read(const Source& source, const Sink& sink, size_t window = 1 << 20);
+    // The same over data in memory; true when the list was whole.
+    static bool Read(std::string_view data, const Sink& sink);
+
+    // Keeps a damaged file under "<path>.danneggiato-YYYYMMDD-HHMMSS" (local time of now, with "-2",
+    // "-3"... when that name is taken), never over an existing file. The file itself stays where it is.
+    // Returns the new path, or empty when no copy could be made.
+    static std::string KeepAside(const std::string& path, int32_t now);
+};
+
+} // namespace quillon

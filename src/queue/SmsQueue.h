@@ -1,0 +1,156 @@
+#pragma once
+
+#include "compose/CSMS.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quillon {
+
+// The messages of the current user: the queue of records waiting to be sent, ordered by due time, and
+// the archive of sent records in the order they were sent, kept in "codaSMS.dat" and "sentSMS.dat" in
+// the data folder.
+//
+// The user-interface thread and the send worker share it. Every list change and every Save takes the
+// store's lock, so each is atomic with respect to the other thread; a command that walks several records
+// holds the lock (Guard) for the whole walk. The lock is recursive, so store calls inside a walk are fine.
+//
+// A position names one record for as long as it stays in its list. Positions are never reused, so a
+// position kept by the view after the other thread removed or archived the record simply finds nothing.
+class SmsQueue
+{
+public:
+    enum class List { Queue = 0, Archive = 1 };
+    enum class Position : uint64_t { None = 0 };
+
+    static constexpr const char* kQueueFile = "codaSMS.dat";
+    static constexpr const char* kArchiveFile = "sentSMS.dat";
+
+    // Message texts (string table).
+    static constexpr int kArchiveInconsistentText = 32818;
+    static constexpr int kQueueSaveFailedText = 32829;
+    static constexpr int kArchiveSaveFailedText = 32830;
+    static constexpr int kDamagedKeptText = 33300;
+    static constexpr int kDamagedNotKeptText = 33301;
+
+    // Holds the store's lock for its lifetime.
+    class Guard
+    {
+    public:
+        explicit Guard(const SmsQueue& queue) : m_queue(queue) { m_queue.Lock(); }
+        ~Guard() { m_queue.Unlock(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        const SmsQueue& m_queue;
+    };
+
+    // The files live in dataFolder (no trailing "/" needed). Both lists start empty.
+    explicit SmsQueue(std::string dataFolder);
+    SmsQueue(const SmsQueue&) = delete;
+    SmsQueue& operator=(const SmsQueue&) = delete;
+
+    const std::string& DataFolder() const { return m_dataFolder; }
+    std::string FilePath(List list) const;
+
+    // Replaces both lists with the files' content. A missing or unreadable file gives an empty list
+    // without a word. Queue records found sending become disabled; archive records not sent are reported
+    // (one message each) and become sent. A damaged file keeps the records read before the damage, is
+    // reported and kept aside under a new name, and is rewritten with what could be read.
+    void Load();
+
+    // Writes the files of the lists changed since their last successful save, the queue first; reports a
+    // file that cannot be written and keeps it due for the next Save. True when nothing failed. The lists
+    // are copied under the lock and written without it; messages come after the store's own locks are
+    // released (a caller holding a Guard still holds the lock while a message is open).
+    bool Save();
+
+    // A copy of the record goes into the queue as waiting, after every record due at or before it.
+    Position Add(const CSMS& record);
+    // False when the position is not (or no longer) in that list.
+    bool Remove(List list, Position pos);
+    // Removes every record of the list for which pred is true; returns how many went.
+    size_t RemoveIf(List list, const std::function<bool(Position, const CSMS&)>& pred);
+    // Moves a queue record to the end of the archive as sent; when its time equals its due time, or its
+    // time is 0, both become now. Position::None when the record is not in the queue.
+    Position MoveToArchive(Position queuePos, int32_t now);
+    Position MoveToArchive(Position queuePos);
+
+    // The first waiting record in queue order is due at or before now.
+    bool FirstDueWaiting(int32_t now) const;
+    bool FirstDueWaiting() const;
+
+    size_t Count(List list) const;
+    // Calls fn for each record in list order, holding the lock. fn may change records (SetState, Update)
+    // but not add or remove any: use RemoveIf, or walk Positions().
+    void ForEach(List list, const std::function<void(Position, const CSMS&)>& fn) const;
+    std::vector<Position> Positions(List list) const;
+    // The record at pos; the pointer stays valid while the record is in its list. Hold the lock while
+    // using it if the other thread may change the record.
+    const CSMS* Find(List list, Position pos) const;
+    std::optional<CSMS> Copy(List list, Position pos) const;
+    // Changes a record in place (under the lock) and marks its list for the next Save. False when the
+    // position is not in that list.
+    bool Update(List list, Position pos, const std::function<void(CSMS&)>& change);
+    bool SetState(List list, Position pos, uint8_t state);
+
+    // The list has changes its file does not hold yet.
+    bool IsDirty(List list) const;
+
+    // The bytes Save writes for a list: the count, then each record in the current layout with an empty
+    // password (the gateway password is read from the stored login at sending time, never from here).
+    std::string FileBytes(List list) const;
+
+    void Lock() const { m_mutex.lock(); }
+    void Unlock() const { m_mutex.unlock(); }
+
+private:
+    struct Entry
+    {
+        Position pos;
+        CSMS sms;
+    };
+    using EntryList = std::list<Entry>;
+    using Index = std::unordered_map<uint64_t, EntryList::iterator>;
+
+    struct ListData
+    {
+        EntryList entries;
+        Index index;
+        uint64_t generation = 1;                  // bumped by every change
+        std::atomic<uint64_t> savedGeneration{1}; // the generation its file holds
+        std::string buffer;    // the bytes of the last save, kept so big lists reuse the memory (save lock)
+        size_t loadedSize = 0; // of the file at Load
+    };
+
+    ListData& data(List list) { return m_lists[static_cast<int>(list)]; }
+    const ListData& data(List list) const { return m_lists[static_cast<int>(list)]; }
+    Position nextPosition() { return static_cast<Position>(m_nextPosition++); }
+    EntryList::iterator insertEntry(List list, EntryList::iterator before, CSMS&& sms);
+    void eraseEntry(List list, EntryList::iterator it);
+    static void markChanged(ListData& d) { ++d.generation; }
+    void serialize(List list, std::string& out) const;
+    struct FileRead;
+    static FileRead readListFile(const std::string& path, int32_t now);
+
+    // Writes the files of the given lists that have changes; returns the lists whose file failed.
+    std::vector<List> saveLists(std::initializer_list<List> lists);
+
+    std::string m_dataFolder;
+    mutable std::recursive_mutex m_mutex;
+    std::mutex m_saveMutex; // keeps saves in order; never held while a message is shown
+    ListData m_lists[2];
+    uint64_t m_nextPosition = 1;
+};
+
+} // namespace quillon

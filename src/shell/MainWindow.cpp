@@ -1,0 +1,539 @@
+#include "shell/MainWindow.h"
+
+#include "common/Clock.h"
+#include "common/MessageBox.h"
+#include "compose/ComposePage.h"
+#include "gateway/HttpEngine.h"
+#include "gateway/NewsCheck.h"
+#include "phonebook/CRubricaPage.h"
+#include "phonebook/PasswordDlg.h"
+#include "queue/ConnectionControl.h"
+#include "queue/QueuePage.h"
+#include "shell/AboutBox.h"
+#include "shell/AppIcons.h"
+#include "shell/HandOver.h"
+#include "shell/LoginFlow.h"
+#include "shell/MainMenu.h"
+#include "shell/MainStatusBar.h"
+#include "shell/MainWindowModel.h"
+#include "shell/ProfileChooser.h"
+#include "shell/TrayIcon.h"
+#include "widgets/UiText.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+namespace {
+
+// The window's first size, which is also the smallest it can be made.
+constexpr QSize kInitialSize(640, 460);
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowStart start)
+    : m_start(std::move(start)), m_model(std::make_unique<MainWindowModel>(m_start.programFolder, m_start.dataFolder))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
+    m_menu = new MainMenu(menuBar(), this);
+    connect(m_menu, &MainMenu::command, this, [this](int id) { RouteCommand(id); });
+
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::BringToFront);
+    connect(m_tray, &TrayIcon::bringToFrontRequested, this, &MainWindow::BringToFront);
+    connect(m_tray, &TrayIcon::hideRequested, this, &QWidget::hide);
+    connect(m_tray, &TrayIcon::command, this, [this](int id) { RouteCommand(id); });
+
+    m_checkTimer = new QTimer(this);
+    m_checkTimer->setObjectName(QStringLiteral("checkTimer"));
+    connect(m_checkTimer, &QTimer::timeout, this, &MainWindow::CheckTimerTick);
+
+    m_router.SetActivePage([this]() -> CommandTarget* {
+        switch (ActivePage()) {
+        case kComposePage:
+            return m_composePage;
+        case kQueuePage:
+            return m_queuePage;
+        case kPhoneBookPage:
+            return m_phoneBookPage;
+        default:
+            return nullptr;
+        }
+    });
+    m_router.SetMainWindow(this);
+
+    // The end of the session saves like the end of the program, whatever follows.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] { SaveOnExit(); });
+}
+
+MainWindow::~MainWindow()
+{
+    SaveOnExit();
+    m_checkTimer->stop();
+    if (m_probe.joinable())
+        m_probe.join();
+    // A request under way (the sender's, the news check's) fails at once.
+    HttpEngine::instance().CloseAll();
+    delete m_composePage;
+    m_composePage = nullptr;
+    delete m_queuePage; // waits for a sending run to end
+    m_queuePage = nullptr;
+    delete m_phoneBookPage;
+    m_phoneBookPage = nullptr;
+    m_news.reset();
+}
+
+bool MainWindow::Initialize()
+{
+    MainWindowModel& m = *m_model;
+    // 1-5: identity, options reset, dial-up support, options file in the data folder.
+    m.LoadIdentity();
+    m.ResetOptions();
+    m.LoadConnection(m_start.makeConnection ? m_start.makeConnection() : nullptr);
+
+    // 6-7: the phonebook, asking for its password; without it the program ends here.
+    m.phoneBook().SuspendNotifications();
+    if (m.LoadPhoneBook([this] { return PasswordDlg::Ask(this); }) ==
+        PhoneBookWorkingCopy::StartResult::EndProgram)
+        return false;
+
+    // 8-9: icons; the window never gets smaller than it starts.
+    setWindowIcon(AppIcons::windowIcon());
+    setMinimumSize(kInitialSize);
+
+    // 10-14: options, provider, template, dial-up rule, HTTP engine.
+    m.LoadOptions();
+    m.BuildProvider();
+    m.TakeTemplate();
+    m.CheckAutoDisconnect();
+    m.ConfigureEngine(HttpEngine::instance());
+
+    // 15: the news check.
+    m_news = std::make_unique<NewsCheck>(m.options(), HttpEngine::instance(), static_cast<NewsPresenter&>(*this),
+                                         m.installation().webSiteHost, m.installation().webSitePort);
+    m_news->ComputeNewsDue();
+
+    // 16-17: tray icon and pages.
+    m_tray->Add();
+    createPages();
+
+    // 18-19: title and the protection check mark.
+    setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
+    m_menu->action(MainMenu::kProtect)->setChecked(m.ProtectionChecked());
+
+    // 20-22: status bar, timer; the layouts follow resizing.
+    createStatusBar();
+    m_checkTimer->start(MainWindowModel::kCheckTimerMs);
+
+    // 23-25: placement, strip, phonebook notifications.
+    placeWindow();
+    UpdateStrip();
+    m.SetStarted(true);
+    m.phoneBook().ResumeNotifications();
+    return true;
+}
+
+void MainWindow::createPages()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    m_sheet = new QTabWidget(central);
+    m_sheet->setObjectName(QStringLiteral("sheet"));
+    m_sheet->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(m_sheet);
+    setCentralWidget(central);
+
+    MainWindowModel& m = *m_model;
+    m_composePage = new ComposePage(m_sheet);
+
+    QueuePageSetup setup;
+    setup.dataFolder = m.DataFolder();
+    setup.programFolder = m.ProgramFolder();
+    setup.provider = &m.provider();
+    setup.engine = &HttpEngine::instance();
+    setup.options = &m.options();
+    setup.connection = m.connection();
+    m_queuePage = new QueuePage(std::move(setup), m_sheet);
+    connect(m_queuePage, &QueuePage::trayStateChanged, this, &MainWindow::SetTrayState);
+    // Queued: the sending run that asks must be able to finish before the window goes.
+    connect(m_queuePage, &QueuePage::exitRequested, this, &MainWindow::RequestExit, Qt::QueuedConnection);
+
+    m_phoneBookPage = new CRubricaPage(m.phoneBook(), m_sheet);
+
+    m_sheet->addTab(m_composePage, QStringLiteral("Composizione messaggi"));
+    m_sheet->addTab(m_queuePage, QStringLiteral("Controllo messaggi"));
+    m_sheet->addTab(m_phoneBookPage, QStringLiteral("Rubrica"));
+    m_queuePage->Init();
+    connect(m_sheet, &QTabWidget::currentChanged, this, &MainWindow::EnablePageMenus);
+    // Every page is shown once; the compose page stays in front.
+    for (int page : {kPhoneBookPage, kQueuePage, kComposePage})
+        m_sheet->setCurrentIndex(page);
+    EnablePageMenus();
+}
+
+void MainWindow::createStatusBar()
+{
+    m_statusBar = new MainStatusBar(this);
+    setStatusBar(m_statusBar);
+    ShowProviderText(m_model->provider());
+    RefreshCounters();
+    m_statusBar->SetLink(m_model->installation().makerAddress);
+}
+
+void MainWindow::placeWindow()
+{
+    resize(kInitialSize);
+    int state = 1;
+    int width = 0;
+    int height = 0;
+    if (m_model->options().LoadWindowPlacement(state, width, height))
+        resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    m_normalSize = size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    if (!m_start.startHidden && state == 3)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// --- Operations of the pages ---
+
+Options& MainWindow::options()
+{
+    return m_model->options();
+}
+
+PhoneBook& MainWindow::phoneBook()
+{
+    return m_model->phoneBook();
+}
+
+CSMS& MainWindow::templateMessage()
+{
+    return m_model->templateMessage;
+}
+
+MainCounters& MainWindow::counters()
+{
+    return m_model->counters;
+}
+
+int MainWindow::protectionKind() const
+{
+    return m_model->protectionKind();
+}
+
+const std::string& MainWindow::password() const
+{
+    return m_model->password();
+}
+
+void MainWindow::SetOptionsDialogOpen(bool open)
+{
+    m_model->optionsDialogOpen = open;
+}
+
+int MainWindow::ActivePage() const
+{
+    return m_sheet ? m_sheet->currentIndex() : -1;
+}
+
+void MainWindow::SetActivePage(int index)
+{
+    if (m_sheet)
+        m_sheet->setCurrentIndex(index);
+}
+
+void MainWindow::SetTrayState(TrayState state)
+{
+    m_tray->SetState(state);
+}
+
+void MainWindow::RefreshCounters()
+{
+    if (m_statusBar)
+        m_statusBar->SetCounters(m_model->counters);
+}
+
+void MainWindow::ShowProviderText(const GatewayProvider& provider)
+{
+    if (m_statusBar)
+        m_statusBar->ShowProviderText(provider);
+}
+
+void MainWindow::EnablePageMenus()
+{
+    const auto enabled = MainWindowModel::MenusEnabledFor(ActivePage());
+    std::array<bool, MainMenu::kTopMenuCount> flags{};
+    std::copy(enabled.begin(), enabled.end(), flags.begin());
+    m_menu->SetTopMenusEnabled(flags);
+}
+
+void MainWindow::UpdateStrip()
+{
+    // The desktop strip joins the window with its own part of the program; until then "ShowStrip"
+    // has nothing to create.
+}
+
+bool MainWindow::QueueQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature)
+{
+    if (!m_queuePage)
+        return false;
+    CSMS record = m_model->BuildQuickMessage(text, number, signature, nowSeconds());
+    if (m_model->provider().needsLogin)
+        EnsureLogin(m_model->templateMessage, this, m_model->DataFolder());
+    return m_queuePage->AddMessage(record);
+}
+
+void MainWindow::SetApplicationTarget(CommandTarget* target)
+{
+    m_router.SetApplication(target);
+}
+
+// --- Commands ---
+
+void MainWindow::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { RouteCommand(id); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::RouteCommand(int id)
+{
+    return m_router.Route(id);
+}
+
+bool MainWindow::HandleCommand(int id)
+{
+    switch (id) {
+    case MainMenu::kSendNow:
+        if (m_queuePage)
+            m_queuePage->StartSending(true);
+        return true;
+    case MainMenu::kExit:
+        RequestExit();
+        return true;
+    case MainMenu::kLogin:
+        EditStoredLogin(this, m_model->DataFolder(), m_model->options().savePassword);
+        return true;
+    case MainMenu::kProfiles:
+        RunProfileManagement(this, m_model->ProgramFolder(), m_model->DataFolder());
+        return true;
+    case MainMenu::kHelp:
+        showHelp();
+        return true;
+    case MainMenu::kAbout: // also the tray's "Informazioni su Quillon"
+        showAbout();
+        return true;
+    case MainMenu::kHomePage:
+        openHomePage();
+        return true;
+    case TrayIcon::kShow:
+    case TrayIcon::kBringToFront:
+        BringToFront();
+        return true;
+    case TrayIcon::kHide:
+        hide();
+        return true;
+    case TrayIcon::kClose:
+        closeWithConfirmation();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::showHelp()
+{
+    // Without the help file (or a program to show it) nothing happens.
+    const QString path = ui::toQt(m_model->ProgramFile(MainWindowModel::kHelpFile));
+    if (QFileInfo::exists(path))
+        MainStatusBar::OpenUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::openHomePage()
+{
+    const unsigned error = MainStatusBar::OpenUrl(QUrl(ui::toQt(m_model->installation().makerAddress)));
+    if (error != 0)
+        MessageBox::ask(MainWindowModel::CannotConnectText(error), kTitleAttenzione, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::Ok);
+}
+
+void MainWindow::showAbout()
+{
+    auto* box = new AboutBox(m_model->installation().makerAddress, m_model->installation().programAddress,
+                             m_model->options().howMany, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void MainWindow::closeWithConfirmation()
+{
+    if (!m_model->CanExit()) {
+        MessageBox::ask(MainWindowModel::kCloseOptionsFirstText, kTitleAttenzione, MessageBox::Icon::None,
+                        MessageBox::Buttons::Ok);
+        return;
+    }
+    if (MessageBox::ask(MainWindowModel::kConfirmCloseText, MainWindowModel::kConfirmCloseTitle,
+                        MessageBox::Icon::Question, MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes)
+        RequestExit();
+}
+
+// --- Showing, hiding, ending ---
+
+void MainWindow::BringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::RequestExit()
+{
+    // The close event says no while the options dialog is open.
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_model->CanExit()) {
+        MessageBox::ask(MainWindowModel::kCloseOptionsFirstText, kTitleAttenzione, MessageBox::Icon::None,
+                        MessageBox::Buttons::Ok);
+        event->ignore();
+        return;
+    }
+    SaveOnExit();
+    event->accept();
+    emit closing();
+}
+
+void MainWindow::SaveOnExit()
+{
+    if (m_saved || !m_model->Started())
+        return;
+    m_saved = true;
+    MainWindowModel::Placement placement;
+    placement.state = isMaximized() ? 3 : 1;
+    const QSize normal = m_normalSize.isValid() ? m_normalSize : size();
+    placement.width = normal.width();
+    placement.height = normal.height();
+    // A protected phonebook always has its password here: the start-up asked for it.
+    m_model->SaveOnExit(placement, {}, [this] { m_tray->Remove(); });
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimising hides the window: the tray icon brings it back. Without a tray it minimises as usual.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon::Available()) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_tray->SetWindowShown(true);
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    m_tray->SetWindowShown(false);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        m_normalSize = size();
+}
+
+// --- Hand-over ---
+
+bool MainWindow::HandOver(uint32_t kind, const QByteArray& data)
+{
+    if (!m_queuePage)
+        return false;
+    const quillon::HandOver handOver(m_model->templateMessage,
+                                     [this](CSMS& record) { return m_queuePage->AddMessage(record); });
+    return handOver.Receive(kind, std::string_view(data.constData(), static_cast<size_t>(data.size())));
+}
+
+// --- The periodic check ---
+
+void MainWindow::CheckTimerTick()
+{
+    if (m_probing)
+        return;
+    const Options& o = m_model->options();
+    const bool newsDue = m_news && m_news->newsDue();
+    ConnectionControl* connection = m_model->connection();
+    if (!MainWindowModel::TickNeedsConnection(newsDue, o.sendJustConnected) || !connection) {
+        applyTick(!connection);
+        return;
+    }
+    // The question may take seconds (a probe of the web site): the window keeps answering meanwhile.
+    m_probing = true;
+    if (m_probe.joinable())
+        m_probe.join();
+    m_probe = std::thread([this, connection] {
+        const bool connected = connection->IsConnected();
+        QMetaObject::invokeMethod(
+            this,
+            [this, connected] {
+                m_probing = false;
+                applyTick(connected);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::applyTick(bool connected)
+{
+    const Options& o = m_model->options();
+    const bool newsDue = m_news && m_news->newsDue();
+    const auto decision = MainWindowModel::DecideTick(newsDue, o.sendJustConnected, o.useTimer, connected);
+    if (decision.startNews)
+        m_news->StartIfDue([] { return true; });
+    if (decision.startSending && m_queuePage)
+        m_queuePage->StartSending(false, decision.knownOnline);
+}
+
+// --- News ---
+
+void MainWindow::ShowNews(const std::string& title, const std::string& text)
+{
+    // Called on the news thread: the box is put up on this thread and nobody waits for it.
+    const QString qtTitle = ui::toQt(title);
+    const QString qtText = ui::toQt(text);
+    QMetaObject::invokeMethod(
+        this,
+        [qtTitle, qtText] {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, qtTitle, qtText, QMessageBox::Ok);
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quillon

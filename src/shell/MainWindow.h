@@ -1,0 +1,166 @@
+#pragma once
+
+#include "gateway/NewsPresenter.h"
+#include "shell/CommandRouter.h"
+#include "shell/CommandTarget.h"
+#include "shell/TrayState.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QTabWidget;
+class QTimer;
+
+namespace quillon {
+
+class CSMS;
+class Cellulare;
+class ComposePage;
+class ConnectionControl;
+class CRubricaPage;
+class GatewayProvider;
+class MainMenu;
+class MainStatusBar;
+class MainWindowModel;
+class NewsCheck;
+class Options;
+class PhoneBook;
+class QueuePage;
+class TrayIcon;
+struct MainCounters;
+
+// What start-up hands to the main window.
+struct MainWindowStart
+{
+    std::string programFolder; // Windows-1252 path
+    std::string dataFolder;    // Windows-1252 path of the chosen profile
+    bool startHidden = false;
+    // Whether the machine is online and the dial-up hang-up; unset: NetworkManager on the system bus.
+    std::function<std::unique_ptr<ConnectionControl>()> makeConnection;
+};
+
+// The program's only top-level window: the three pages in a tabbed sheet, the menus, the status bar,
+// the tray icon and the periodic check. It owns the options, the phonebook and the template message
+// through its model, and saves the user's state when it closes.
+class MainWindow : public QMainWindow, public CommandTarget, private NewsPresenter
+{
+    Q_OBJECT
+public:
+    static constexpr int kComposePage = 0;
+    static constexpr int kQueuePage = 1;
+    static constexpr int kPhoneBookPage = 2;
+
+    explicit MainWindow(MainWindowStart start);
+    // Saves the user's state (unless start-up ended early), then takes the pages down in order.
+    ~MainWindow() override;
+
+    // The start-up sequence: options, phonebook (with its password), provider, engine, tray, pages,
+    // status bar, timer, placement. False: the program must end (the phonebook's password was not
+    // given); nothing has been saved then.
+    bool Initialize();
+    // Shows the window, raises it and gives it the focus.
+    void BringToFront();
+    // A message handed over by another process: kind 1 and five zero-terminated strings. True (answer
+    // 1) when it was queued; anything else queues nothing.
+    bool HandOver(uint32_t kind, const QByteArray& data);
+    // Queued, then routed like a menu command.
+    void PostCommand(int id);
+    // Routes a command at once: the active page, the sheet, this window, the application, then the
+    // active page's controls.
+    bool RouteCommand(int id);
+    // Ends the program, unless the options dialog is open (then a message says so).
+    void RequestExit();
+
+    // --- What the pages and dialogs use ---
+
+    MainWindowModel& model() { return *m_model; }
+    Options& options();
+    PhoneBook& phoneBook();
+    CSMS& templateMessage();
+    MainCounters& counters();
+    int protectionKind() const;
+    const std::string& password() const;
+    void SetOptionsDialogOpen(bool open);
+    int ActivePage() const;
+    void SetActivePage(int index);
+    ComposePage* composePage() const { return m_composePage; }
+    QueuePage* queuePage() const { return m_queuePage; }
+    CRubricaPage* phoneBookPage() const { return m_phoneBookPage; }
+    MainMenu* mainMenu() const { return m_menu; }
+    MainStatusBar* mainStatusBar() const { return m_statusBar; }
+    TrayIcon* trayIcon() const { return m_tray; }
+    QTabWidget* sheet() const { return m_sheet; }
+
+    void SetTrayState(TrayState state);
+    // The counters into panes 1 to 6.
+    void RefreshCounters();
+    void ShowProviderText(const GatewayProvider& provider);
+    // The top-level menus for the active page.
+    void EnablePageMenus();
+    // Creates or removes the desktop strip as the option "ShowStrip" says.
+    void UpdateStrip();
+    // The strip's message to one number; true when it was queued.
+    bool QueueQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature);
+    // The application's part of the routing (the about box and such); not owned.
+    void SetApplicationTarget(CommandTarget* target);
+
+    // Commands of the window itself (menu, tray); false for those it leaves to others.
+    bool HandleCommand(int id) override;
+
+    // The state at the end: phonebook, sent count, tray icon, window placement. Runs once.
+    void SaveOnExit();
+    // One tick of the periodic check; the connection question, when needed, runs on a thread of its
+    // own and the decision follows on this thread.
+    void CheckTimerTick();
+    bool ConnectionProbeRunning() const { return m_probing; }
+
+signals:
+    // The window accepted to close (the program ends with it).
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowNews(const std::string& title, const std::string& text) override;
+
+    void createPages();
+    void createStatusBar();
+    void placeWindow();
+    void applyTick(bool connected);
+    void closeWithConfirmation();
+    void showHelp();
+    void openHomePage();
+    void showAbout();
+
+    MainWindowStart m_start;
+    std::unique_ptr<MainWindowModel> m_model;
+    std::unique_ptr<NewsCheck> m_news;
+    MainMenu* m_menu = nullptr;
+    MainStatusBar* m_statusBar = nullptr;
+    TrayIcon* m_tray = nullptr;
+    QTabWidget* m_sheet = nullptr;
+    ComposePage* m_composePage = nullptr;
+    QueuePage* m_queuePage = nullptr;
+    CRubricaPage* m_phoneBookPage = nullptr;
+    QTimer* m_checkTimer = nullptr;
+    CommandRouter m_router;
+
+    std::thread m_probe;
+    std::atomic<bool> m_probing{false};
+    QSize m_normalSize;
+    bool m_saved = false;
+};
+
+} // namespace quillon

@@ -1,0 +1,224 @@
+#include "shell/MainWindowModel.h"
+
+#include "common/StringTable.h"
+#include "gateway/HttpEngine.h"
+#include "phonebook/Cellulare.h"
+#include "queue/ConnectionControl.h"
+#include "shell/Credentials.h"
+#include "shell/GatewayLogin.h"
+
+#include <cstdio>
+
+namespace quillon {
+
+namespace {
+
+std::string withoutTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+bool startsWithHttp(const std::string& address)
+{
+    static constexpr char kHttp[] = "http://";
+    if (address.size() < sizeof(kHttp) - 1)
+        return false;
+    for (size_t i = 0; i < sizeof(kHttp) - 1; ++i) {
+        char c = address[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != kHttp[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MainWindowModel::MainWindowModel(std::string programFolder, std::string dataFolder)
+    : m_programFolder(withoutTrailingSlash(std::move(programFolder))),
+      m_dataFolder(withoutTrailingSlash(std::move(dataFolder))), m_workingCopy(m_phoneBook, m_dataFolder)
+{
+}
+
+MainWindowModel::~MainWindowModel() = default;
+
+std::string MainWindowModel::ProgramFile(const std::string& name) const
+{
+    return m_programFolder.empty() ? name : m_programFolder + "/" + name;
+}
+
+void MainWindowModel::LoadIdentity()
+{
+    m_installation.Load(m_programFolder);
+}
+
+void MainWindowModel::ResetOptions()
+{
+    m_options.ResetDefaults();
+    m_options.SetFilePath(m_dataFolder + "/" + kOptionsFile);
+}
+
+void MainWindowModel::LoadConnection(std::unique_ptr<ConnectionControl> control)
+{
+    if (!control) {
+        ConnectionControl::Settings settings;
+        settings.webSiteHost = m_installation.webSiteHost;
+        settings.webSitePort = m_installation.webSitePort;
+        control = std::make_unique<ConnectionControl>(std::move(settings));
+    }
+    m_connection = std::move(control);
+    m_connection->LoadConnectionLibraries();
+}
+
+PhoneBookWorkingCopy::StartResult
+MainWindowModel::LoadPhoneBook(const PhoneBookWorkingCopy::PasswordPrompt& askPassword)
+{
+    return m_workingCopy.LoadAtStartup(askPassword);
+}
+
+void MainWindowModel::LoadOptions()
+{
+    m_options.LoadAll();
+}
+
+void MainWindowModel::BuildProvider()
+{
+    m_provider = SendSmartProvider::BuiltIn(m_installation);
+}
+
+void MainWindowModel::TakeTemplate()
+{
+    templateMessage = m_options.defaultMessage;
+}
+
+void MainWindowModel::CheckAutoDisconnect()
+{
+    if (m_options.autoDisconnect && m_connection && !m_connection->EnsureDialUp(false))
+        m_options.autoDisconnect = false;
+}
+
+void MainWindowModel::ConfigureEngine(HttpEngine& engine) const
+{
+    HttpEngineSettings settings;
+    const Options* options = &m_options;
+    settings.debugLevel = [options] { return options->debugLevel.load(); };
+    settings.gatewayDomainMarker = m_installation.gatewayDomain;
+    const std::string dataFolder = m_dataFolder;
+    // The stored gateway password never reaches the request log.
+    settings.secretValues = [dataFolder] {
+        std::vector<std::string> secrets;
+        std::string login, password;
+        if (Credentials(dataFolder).LoadCredentials(GatewayLogin::kProvider, login, password) &&
+            !password.empty())
+            secrets.push_back(password);
+        return secrets;
+    };
+    engine.setSettings(std::move(settings));
+    engine.Configure(AccessTypeFor(m_options.useDefault, m_options.useProxy), m_options.proxyAddress,
+                     m_options.proxyPort, m_options.noBeep);
+}
+
+int MainWindowModel::AccessTypeFor(bool useDefault, int useProxy)
+{
+    if (useDefault)
+        return HttpEngine::kAccessPreconfig;
+    return useProxy > 0 ? HttpEngine::kAccessProxy : HttpEngine::kAccessDirect;
+}
+
+bool MainWindowModel::TickNeedsConnection(bool newsDue, bool sendJustConnected)
+{
+    return newsDue || sendJustConnected;
+}
+
+MainWindowModel::TickDecision MainWindowModel::DecideTick(bool newsDue, bool sendJustConnected, bool useTimer,
+                                                          bool connected)
+{
+    TickDecision d;
+    d.startNews = newsDue && connected;
+    if (sendJustConnected) {
+        d.startSending = connected;
+        d.knownOnline = connected;
+    } else {
+        d.startSending = useTimer;
+    }
+    return d;
+}
+
+std::string MainWindowModel::TrayTip(TrayState state)
+{
+    switch (state) {
+    case TrayState::Sending:
+        return CutTrayTip(StringTable::text(kTraySendingText));
+    case TrayState::Failed:
+        return CutTrayTip(StringTable::text(kTrayFailedText));
+    case TrayState::Idle:
+        break;
+    }
+    return CutTrayTip(kProgramName);
+}
+
+std::string MainWindowModel::CutTrayTip(const std::string& tip)
+{
+    // Windows-1252: one byte is one character.
+    return tip.size() > static_cast<size_t>(kTrayTipLength) ? tip.substr(0, kTrayTipLength) : tip;
+}
+
+std::array<bool, MainWindowModel::kTopMenuCount> MainWindowModel::MenusEnabledFor(int activePage)
+{
+    const bool compose = activePage == ComposePage;
+    const bool queue = activePage == QueuePage;
+    const bool phoneBook = activePage == PhoneBookPage;
+    // "&Principale", "&Modifica", "M&odelli", "&Rubrica", "C&oda messaggi", "&Configura", "&?"
+    return {true, compose, compose, compose || phoneBook, queue, true, true};
+}
+
+std::string MainWindowModel::CounterText(int32_t value)
+{
+    return std::to_string(value) + std::string(17, ' ');
+}
+
+std::string MainWindowModel::LinkAddress(const std::string& address)
+{
+    return startsWithHttp(address) ? address : "http://" + address;
+}
+
+std::string MainWindowModel::CannotConnectText(unsigned code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", code);
+    return StringTable::text(kCannotConnectText) + hex;
+}
+
+CSMS MainWindowModel::BuildQuickMessage(const std::string& text, const Cellulare& number,
+                                        const std::string& signature, int32_t now) const
+{
+    CSMS record = templateMessage;
+    record.text = text;
+    record.signature = signature;
+    record.recipient.AssignFrom(number);
+    record.time = now;
+    record.dueTime = m_provider.timerOnGateway ? 0 : now;
+    return record;
+}
+
+void MainWindowModel::SaveOnExit(const Placement& placement,
+                                 const PhoneBookWorkingCopy::NewPasswordPrompt& askNewPassword,
+                                 const std::function<void()>& removeTray)
+{
+    if (!m_started) {
+        if (removeTray)
+            removeTray();
+        return;
+    }
+    m_workingCopy.Save(askNewPassword);
+    m_options.SaveSentCount();
+    if (removeTray)
+        removeTray();
+    if (placement.width > 0 && placement.height > 0)
+        m_options.SaveWindowPlacement(placement.state, placement.width, placement.height);
+}
+
+} // namespace quillon

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "compose/CSMS.h"
+#include "gateway/InstallationSettings.h"
+#include "gateway/SendSmartProvider.h"
+#include "phonebook/PhoneBook.h"
+#include "phonebook/PhoneBookWorkingCopy.h"
+#include "shell/Options.h"
+#include "shell/TrayState.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillon {
+
+class Cellulare;
+class ConnectionControl;
+class HttpEngine;
+
+// The composer's counters, shown in the status bar.
+struct MainCounters
+{
+    int32_t maxChars = 120;
+    int32_t charsLeft = 120;
+    int32_t smsCount = 0;
+    int32_t charsTyped = 0;
+    int32_t cursorPos = 0;
+    int32_t selectedChars = 0;
+};
+
+// The main window's state and decisions, without any widget: options, phonebook and its protection,
+// the gateway provider, the template message and the rules of the periodic check, the tray texts, the
+// menus by page, exiting and saving at the end.
+class MainWindowModel
+{
+public:
+    static constexpr const char* kProgramName = "MarrowbyQuillon 1.6.2";
+    static constexpr const char* kOptionsFile = "options.ini";
+    static constexpr const char* kHelpFile = "QUILHelp.chm";
+    static constexpr int kCheckTimerMs = 5000;
+    static constexpr int kTrayTipLength = 63;
+    static constexpr int kPageCount = 3;
+    static constexpr int kTopMenuCount = 7;
+
+    enum Page { ComposePage = 0, QueuePage = 1, PhoneBookPage = 2 };
+
+    // Texts (string table).
+    static constexpr int kTraySendingText = 31410;
+    static constexpr int kTrayFailedText = 31411;
+    static constexpr int kCloseOptionsFirstText = 31412;
+    static constexpr int kConfirmCloseText = 31413;
+    static constexpr int kConfirmCloseTitle = 31414;
+    static constexpr int kCannotConnectText = 31415;
+    static constexpr int kCannotCreateStripText = 31416;
+
+    // Paths are Windows-1252, without a trailing "/".
+    MainWindowModel(std::string programFolder, std::string dataFolder);
+    ~MainWindowModel();
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    const std::string& ProgramFolder() const { return m_programFolder; }
+    const std::string& DataFolder() const { return m_dataFolder; }
+    std::string ProgramFile(const std::string& name) const;
+
+    Options& options() { return m_options; }
+    const Options& options() const { return m_options; }
+    PhoneBook& phoneBook() { return m_phoneBook; }
+    PhoneBookWorkingCopy& workingCopy() { return m_workingCopy; }
+    const InstallationSettings& installation() const { return m_installation; }
+    const SendSmartProvider& provider() const { return m_provider; }
+    ConnectionControl* connection() const { return m_connection.get(); }
+
+    // --- Start-up steps that need no window, in the order they run ---
+
+    // The program's identity: the installation's servers (the maker's and the program's addresses).
+    void LoadIdentity();
+    // Options back to their defaults, file in the data folder.
+    void ResetOptions();
+    // Looks for the dial-up support. Without a connection control given, one on the system bus is made.
+    void LoadConnection(std::unique_ptr<ConnectionControl> control = {});
+    // Old phonebook import and the working copy's load; EndProgram when its password was not given.
+    PhoneBookWorkingCopy::StartResult LoadPhoneBook(const PhoneBookWorkingCopy::PasswordPrompt& askPassword);
+    void LoadOptions();
+    void BuildProvider();
+    void TakeTemplate();
+    // "AutoDisconnect" goes off when the dial-up support is missing (after its message).
+    void CheckAutoDisconnect();
+    // The HTTP engine takes the connection options.
+    void ConfigureEngine(HttpEngine& engine) const;
+
+    // --- State the pages share ---
+
+    MainCounters counters;
+    // The record new messages start from; the compose page keeps it up to date.
+    CSMS templateMessage;
+    // Set while the options dialog is open: the program cannot end meanwhile.
+    bool optionsDialogOpen = false;
+
+    int protectionKind() const { return m_workingCopy.ProtectionKind(); }
+    const std::string& password() const { return m_workingCopy.Password(); }
+    bool ProtectionChecked() const { return protectionKind() == 5; }
+
+    // --- Rules ---
+
+    // 0 the system's settings, 1 direct, 3 through the proxy.
+    static int AccessTypeFor(bool useDefault, int useProxy);
+
+    // The periodic check: whether the machine must be asked if it is online before deciding.
+    static bool TickNeedsConnection(bool newsDue, bool sendJustConnected);
+    struct TickDecision
+    {
+        bool startNews = false;
+        bool startSending = false;
+        // The sending may start without asking about the connection again.
+        bool knownOnline = false;
+    };
+    static TickDecision DecideTick(bool newsDue, bool sendJustConnected, bool useTimer, bool connected);
+
+    // The tray icon's tooltip for a state, cut to 63 characters.
+    static std::string TrayTip(TrayState state);
+    static std::string CutTrayTip(const std::string& tip);
+
+    // Which top-level menus are enabled while a page is active, by menu position.
+    static std::array<bool, kTopMenuCount> MenusEnabledFor(int activePage);
+
+    // A status bar number: the value followed by 17 spaces.
+    static std::string CounterText(int32_t value);
+    // An address opened by the status bar link: "http://" in front unless it starts so (any case).
+    static std::string LinkAddress(const std::string& address);
+    // "Impossibile collegarsi. Errore " with the code in lower-case hexadecimal.
+    static std::string CannotConnectText(unsigned code);
+
+    // Whether the program may end now; false while the options dialog is open.
+    bool CanExit() const { return !optionsDialogOpen; }
+
+    // The quick-send strip's message: the template with the text, signature and recipient's number,
+    // sent now (or, when the gateway keeps the times, with no due time).
+    CSMS BuildQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature,
+                           int32_t now) const;
+
+    // Window placement as saved: the show state (1 normal, 3 maximised) and the normal size.
+    struct Placement
+    {
+        int state = 1;
+        int width = 0;
+        int height = 0;
+    };
+    // The steps of saving at the end, in order: the working phonebook, the number of messages sent,
+    // removeTray, the window placement. Without a start-up that loaded the phonebook nothing is saved.
+    void SaveOnExit(const Placement& placement, const PhoneBookWorkingCopy::NewPasswordPrompt& askNewPassword,
+                    const std::function<void()>& removeTray);
+    // Start-up went far enough for saving at the end to make sense.
+    void SetStarted(bool started) { m_started = started; }
+    bool Started() const { return m_started; }
+
+private:
+    std::string m_programFolder;
+    std::string m_dataFolder;
+    Options m_options;
+    PhoneBook m_phoneBook;
+    PhoneBookWorkingCopy m_workingCopy;
+    InstallationSettings m_installation;
+    SendSmartProvider m_provider;
+    std::unique_ptr<ConnectionControl> m_connection;
+    bool m_started = false;
+};
+
+} // namespace quillon

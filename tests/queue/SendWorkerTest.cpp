@@ -1,0 +1,666 @@
+#include "queue/SendWorker.h"
+
+#include "compose/CSMS.h"
+#include "gateway/HttpEngine.h"
+#include "gateway/InstallationSettings.h"
+#include "gateway/SendSmartProvider.h"
+#include "platform/SoundPlayer.h"
+#include "queue/ConnectionControl.h"
+#include "queue/PendingOrder.h"
+#include "queue/SendScheduler.h"
+#include "queue/SendWorkerObserver.h"
+#include "queue/SmsQueue.h"
+#include "shell/Credentials.h"
+#include "shell/Options.h"
+
+#include "FakeNetworkManager.h"
+#include "GatewaySim.h"
+#include "PrivateBus.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using test::readAll;
+using test::ScriptedMessageBox;
+using test::TempDir;
+using Position = SmsQueue::Position;
+using List = SmsQueue::List;
+
+// Everything the worker tells the page, as short lines in the order they came.
+class RecordingObserver : public SendWorkerObserver
+{
+public:
+    void RecordChanged(Position pos, QueuePicture picture) override
+    {
+        add("record " + id(pos) + " " + std::to_string(static_cast<int>(picture)));
+    }
+    void MovedToArchive(Position queuePos, Position archivePos) override
+    {
+        add("archive " + id(queuePos) + " " + id(archivePos));
+    }
+    void SetTrayState(Tray state) override
+    {
+        add(state == Tray::Idle ? "tray idle" : state == Tray::Sending ? "tray sending" : "tray failed");
+    }
+    void DisableSendNow() override { add("disable send"); }
+    void UpdateButtons() override { add("buttons"); }
+    void RedrawTree() override { add("redraw"); }
+    void ScheduleTimer(std::optional<int> periodMs) override
+    {
+        add(periodMs ? "timer " + std::to_string(*periodMs) : "timer off");
+    }
+    void RequestExit() override
+    {
+        // The run must still be on while the close is handled, and wait for it.
+        add(worker && worker->IsSending() ? "exit while sending" : "exit");
+    }
+
+    static std::string id(Position pos) { return std::to_string(static_cast<uint64_t>(pos)); }
+
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    int count(const std::string& event) const
+    {
+        const auto e = events();
+        return static_cast<int>(std::count(e.begin(), e.end(), event));
+    }
+    std::vector<std::string> starting(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : events())
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e);
+        return out;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+
+    SendWorker* worker = nullptr;
+    // Called on the worker's thread with each event, before the call returns.
+    std::function<void(const std::string&)> onEvent;
+
+private:
+    void add(std::string event)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(event);
+        }
+        if (onEvent)
+            onEvent(event);
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+// What was asked of the speaker.
+class RecordingSound : public SoundPlayer
+{
+public:
+    void PlayFile(const std::string& path) override { add("file " + path); }
+    void PlayBeep(Beep beep) override { add(beep == Beep::Default ? "beep" : "beep exclamation"); }
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.clear();
+    }
+
+private:
+    void add(std::string call)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+class SendWorkerTest : public ::testing::Test
+{
+protected:
+    static constexpr int32_t kStart = 1700000000; // 14 November 2023
+
+    void SetUp() override
+    {
+        m_sim.addAccount("mario", "segreta");
+        ASSERT_TRUE(m_sim.start());
+        InstallationSettings settings;
+        settings.gatewayHost = "127.0.0.1";
+        settings.gatewayPort = m_sim.port();
+        m_provider = SendSmartProvider::BuiltIn(settings);
+        // Not quiet: a connection error box would fail the test through the scripted service.
+        m_engine.Configure(HttpEngine::kAccessDirect, "", 0, false);
+        ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+        // A first start: neither file exists yet, and the first save writes both.
+        m_queue.Load();
+
+        m_options.useTimer = false;
+        m_options.sendJustConnected = false;
+        m_options.autoDisconnect = false;
+        m_options.autoClose = false;
+        m_options.playMode = 1;
+        m_options.howMany = 5;
+
+        m_worker.emplace(m_queue, m_provider, m_engine, m_options, m_sound, m_observer);
+        m_worker->SetProgramFolder(m_program.path());
+        m_worker->SetClock([this] { return m_now.load(); });
+        m_observer.worker = &*m_worker;
+    }
+
+    void TearDown() override
+    {
+        m_worker.reset();
+        m_boxes.verify();
+        m_sim.stop();
+    }
+
+    // A message to +39 347 <number>, queued without a login: the stored one must be used.
+    CSMS message(const std::string& number, int32_t time, int32_t dueTime) const
+    {
+        CSMS sms;
+        sms.time = time;
+        sms.dueTime = dueTime;
+        sms.login.clear();
+        sms.password.clear();
+        sms.provider = "AltroGateway";
+        sms.recipient.intpref = "39";
+        sms.recipient.oppref = "347";
+        sms.recipient.numero = number;
+        sms.sender.nome = "Mario";
+        sms.text = "Ciao " + number;
+        sms.header.clear();
+        sms.signature.clear();
+        return sms;
+    }
+    // Queued to go as soon as possible (no time of its own).
+    Position queueNow(const std::string& number) { return m_queue.Add(message(number, 0, m_now)); }
+    Position queueAt(const std::string& number, int32_t at) { return m_queue.Add(message(number, at, at)); }
+
+    // One run to its end; the files must hold exactly the lists afterwards.
+    void run(bool force = true)
+    {
+        ASSERT_TRUE(m_worker->StartSending(force));
+        m_worker->Wait();
+        EXPECT_FALSE(m_worker->IsSending());
+        expectFilesMatchLists();
+    }
+
+    void expectFilesMatchLists() const
+    {
+        EXPECT_FALSE(m_queue.IsDirty(List::Queue));
+        EXPECT_FALSE(m_queue.IsDirty(List::Archive));
+        EXPECT_EQ(readAll(m_queue.FilePath(List::Queue)), m_queue.FileBytes(List::Queue));
+        EXPECT_EQ(readAll(m_queue.FilePath(List::Archive)), m_queue.FileBytes(List::Archive));
+    }
+
+    std::vector<std::string> sentNumbers() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : m_sim.messages())
+            out.push_back(m.field("rcpt"));
+        return out;
+    }
+
+    std::vector<std::pair<std::string, uint8_t>> list(List which) const
+    {
+        std::vector<std::pair<std::string, uint8_t>> out;
+        m_queue.ForEach(
+            which, [&](Position, const CSMS& sms) { out.emplace_back(sms.recipient.numero, sms.state); });
+        return out;
+    }
+
+    std::string wave(const char* name) const { return "file " + m_program.path() + "/waves/" + name; }
+
+    ScriptedMessageBox m_boxes;
+    TempDir m_data;
+    TempDir m_program;
+    GatewaySim m_sim;
+    HttpEngine m_engine;
+    SendSmartProvider m_provider;
+    Options m_options;
+    SmsQueue m_queue{m_data.path()};
+    RecordingObserver m_observer;
+    RecordingSound m_sound;
+    std::atomic<int32_t> m_now{kStart};
+    std::optional<SendWorker> m_worker;
+};
+
+using Pair = std::pair<std::string, uint8_t>;
+
+TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
+{
+    const Position first = queueNow("1000001");
+    const Position second = queueNow("1000002");
+    const Position third = queueNow("1000003");
+    m_sim.setReply(2, GatewaySim::Reply::refuse());
+
+    run();
+
+    EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393471000001", "+393471000002", "+393471000003"}));
+    // The stored login signed every request, whatever provider the records named.
+    for (const auto& m : m_sim.messages()) {
+        EXPECT_EQ(m.field("id"), "mario");
+        EXPECT_TRUE(m.ticketValid);
+    }
+    EXPECT_EQ(list(List::Archive), (std::vector<Pair>{{"1000001", CSMS::Sent}, {"1000003", CSMS::Sent}}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"1000002", CSMS::Failed}}));
+    EXPECT_EQ(m_options.howMany.load(), 7);
+
+    // Failure sound once, tray failed, the failed record shows the red cross.
+    EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("failed.wav")});
+    EXPECT_EQ(m_observer.starting("tray"), (std::vector<std::string>{"tray sending", "tray failed"}));
+    EXPECT_EQ(m_observer.count("record " + RecordingObserver::id(second) + " 3"), 1);
+    const auto moves = m_observer.starting("archive");
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].rfind("archive " + RecordingObserver::id(first) + " ", 0), 0u);
+    EXPECT_EQ(moves[1].rfind("archive " + RecordingObserver::id(third) + " ", 0), 0u);
+    EXPECT_EQ(m_observer.events().back(), "buttons");
+
+    // The failed record kept the stored login and its sending time; the file never holds the password.
+    const std::optional<CSMS> failed = m_queue.Copy(List::Queue, second);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->login, "mario");
+    EXPECT_EQ(failed->time, kStart);
+    EXPECT_EQ(readAll(m_queue.FilePath(List::Queue)).find("segreta"), std::string::npos);
+    EXPECT_EQ(readAll(m_queue.FilePath(List::Archive)).find("segreta"), std::string::npos);
+
+    // A failed record is not retried by the next run.
+    EXPECT_FALSE(m_worker->StartSending(true));
+    EXPECT_EQ(m_sim.messages().size(), 3u);
+}
+
+// The login is read for every record: one saved while a run goes on signs the records after it.
+TEST_F(SendWorkerTest, LoginSavedDuringARunSignsTheFollowingRecords)
+{
+    m_sim.addAccount("luigi", "altra");
+    const Position first = queueNow("1100001");
+    queueNow("1100002");
+    m_observer.onEvent = [&](const std::string& event) {
+        if (event == "record " + RecordingObserver::id(first) + " 4")
+            Credentials(m_data.path()).SaveCredentials("Marrowby", "luigi", "altra");
+    };
+    run();
+    const auto messages = m_sim.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].field("id"), "mario");
+    EXPECT_EQ(messages[1].field("id"), "luigi");
+    EXPECT_TRUE(messages[0].ticketValid);
+    EXPECT_TRUE(messages[1].ticketValid);
+    EXPECT_EQ(m_queue.Count(List::Archive), 2u);
+}
+
+// The pending folder's order is by time, records without one first; disabled ones are passed over.
+TEST_F(SendWorkerTest, SendsInDisplayOrderPassingOverDisabledRecords)
+{
+    const Position disabled = queueNow("2000001");
+    ASSERT_TRUE(m_queue.SetState(List::Queue, disabled, CSMS::Disabled));
+    queueAt("2000002", kStart - 100); // first in the queue (earliest due), second on display
+    queueNow("2000003");
+
+    const std::vector<Position> shown = PendingOrder::Of(m_queue);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], disabled);
+
+    run();
+
+    EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393472000003", "+393472000002"}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"2000001", CSMS::Disabled}}));
+    EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("success.wav")});
+    EXPECT_EQ(m_observer.starting("tray"), (std::vector<std::string>{"tray sending", "tray idle"}));
+}
+
+TEST_F(SendWorkerTest, StopAbortsTheSlowRequestAndLeavesTheRestWaiting)
+{
+    // A stop asked for between runs does not swallow the next run.
+    m_worker->Stop();
+
+    const Position slow = queueNow("3000001");
+    queueNow("3000002");
+    queueNow("3000003");
+    m_sim.setReply(1, GatewaySim::Reply::slow(30000));
+
+    ASSERT_TRUE(m_worker->StartSending(true));
+    ASSERT_TRUE(m_sim.waitForMessages(1, 10000)); // the request is at the gateway, unanswered
+    const auto stopAt = std::chrono::steady_clock::now();
+    m_worker->Stop();
+    m_worker->Wait();
+    const auto took = std::chrono::steady_clock::now() - stopAt;
+    // It fails at once instead of waiting for the 30 s answer.
+    EXPECT_LT(took, std::chrono::seconds(3));
+    expectFilesMatchLists();
+
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+    EXPECT_EQ(list(List::Queue),
+              (std::vector<Pair>{
+                  {"3000001", CSMS::Failed}, {"3000002", CSMS::Waiting}, {"3000003", CSMS::Waiting}}));
+    EXPECT_EQ(m_queue.Count(List::Archive), 0u);
+    EXPECT_EQ(m_observer.count("record " + RecordingObserver::id(slow) + " 3"), 1);
+    EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("failed.wav")});
+    EXPECT_EQ(m_observer.starting("tray").back(), "tray failed");
+
+    // The next run takes up the rest.
+    m_sound.clear();
+    run();
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"3000001", CSMS::Failed}}));
+    EXPECT_EQ(m_queue.Count(List::Archive), 2u);
+    EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("success.wav")});
+}
+
+class SendWorkerLineTest : public SendWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        SendWorkerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!m_bus.ok())
+            GTEST_SKIP() << "no private D-Bus: " << m_bus.error();
+    }
+
+    // NetworkManager with a modem: only a dial-up line counts as a connection.
+    ConnectionControl& startLine(bool activated)
+    {
+        m_nm.reset();
+        m_control.reset();
+        m_nm.emplace(m_bus.address());
+        EXPECT_TRUE(m_nm->ok());
+        const std::string modem = m_nm->addDevice(test::FakeNetworkManager::kModem);
+        if (activated)
+            m_line = m_nm->addActiveConnection("gsm", test::FakeNetworkManager::kActivated, {modem});
+        ConnectionControl::Settings s;
+        s.webSiteHost = "127.0.0.1";
+        s.webSitePort = 1;
+        s.routeTable = "/nonexistent";
+        m_control.emplace(m_bus.connect(), s);
+        m_control->LoadConnectionLibraries();
+        EXPECT_TRUE(m_control->dialUpAvailable());
+        m_worker->SetConnectionControl(*m_control);
+        return *m_control;
+    }
+
+    void TearDown() override
+    {
+        SendWorkerTest::TearDown();
+        m_control.reset();
+        m_nm.reset();
+    }
+
+    test::PrivateBus m_bus;
+    std::optional<test::FakeNetworkManager> m_nm;
+    std::optional<ConnectionControl> m_control;
+    std::string m_line;
+};
+
+TEST_F(SendWorkerLineTest, SendJustConnectedWithoutLineStartsOnlyWhenForced)
+{
+    m_options.sendJustConnected = true;
+    m_options.useTimer = true;
+    const ConnectionControl& control = startLine(false);
+    ASSERT_FALSE(control.IsConnected());
+    queueNow("4000001");
+
+    // The periodic check, the schedule (a record already due starts at once) and the timer: nothing.
+    EXPECT_FALSE(m_worker->StartSending(false));
+    m_worker->ArmSchedule(kStart);
+    m_worker->OnScheduleTimer();
+    EXPECT_FALSE(m_worker->IsSending());
+    EXPECT_TRUE(m_sim.messages().empty());
+    EXPECT_EQ(m_observer.count("disable send"), 0);
+
+    // "&Invia ora!" does.
+    run(true);
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+
+    // Once the line is up the periodic check sends too.
+    startLine(true);
+    queueNow("4000002");
+    run(false);
+    EXPECT_EQ(m_sim.messages().size(), 2u);
+    EXPECT_EQ(m_queue.Count(List::Queue), 0u);
+}
+
+TEST_F(SendWorkerLineTest, AutoDisconnectHangsUpWhenTheNextRecordIsFurtherThanTheTimeout)
+{
+    m_options.autoDisconnect = true;
+    m_options.timeout = 600;
+    struct Case
+    {
+        const char* name;
+        std::optional<int32_t> nextIn; // seconds from now; none: nothing left to send
+        bool hangUp;
+    };
+    const Case cases[] = {
+        {"next in 5 minutes", 300, false},
+        {"next in 15 minutes", 900, true},
+        {"next exactly at the timeout", 600, false},
+        {"nothing left", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_queue.RemoveIf(List::Queue, [](Position, const CSMS&) { return true; });
+        startLine(true);
+        queueNow("5000001");
+        if (c.nextIn)
+            queueAt("5000002", kStart + *c.nextIn);
+        run();
+        EXPECT_EQ(m_nm->deactivated(),
+                  c.hangUp ? std::vector<std::string>{m_line} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(SendWorkerTest, AutoCloseOnlyAfterSomethingWasAttempted)
+{
+    m_options.autoClose = true;
+
+    // Nothing to send once the run looks: the empty queue is reported, no sound, tray idle, no close.
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool open = false;
+    m_worker->SetThreadLauncher([&](std::function<void()> body) {
+        return std::thread([&, body = std::move(body)] {
+            std::unique_lock lock(gateMutex);
+            gate.wait(lock, [&] { return open; });
+            lock.unlock();
+            body();
+        });
+    });
+    const Position gone = queueNow("6000001");
+    m_boxes.expect("Nessun elemento in coda?!?!?!");
+    ASSERT_TRUE(m_worker->StartSending(true));
+    ASSERT_TRUE(m_queue.Remove(List::Queue, gone)); // the user deleted it before the run looked
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+    }
+    gate.notify_all();
+    m_worker->Wait();
+    m_boxes.verify();
+    EXPECT_TRUE(m_sound.calls().empty());
+    EXPECT_EQ(m_observer.starting("tray"), (std::vector<std::string>{"tray sending", "tray idle"}));
+    EXPECT_EQ(m_observer.count("exit") + m_observer.count("exit while sending"), 0);
+    EXPECT_FALSE(m_worker->IsSending());
+
+    // One record sent: the program is asked to close, and the run waits for that before it ends.
+    m_worker->SetThreadLauncher({});
+    m_observer.clear();
+    queueNow("6000002");
+    run();
+    const auto events = m_observer.events();
+    const auto exit = std::find(events.begin(), events.end(), "exit while sending");
+    ASSERT_NE(exit, events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "exit while sending"), 1);
+    EXPECT_EQ(events.back(), "buttons");
+}
+
+TEST_F(SendWorkerTest, ThreadThatCannotStartIsReportedAndSendingStaysPossible)
+{
+    queueNow("7000001");
+    m_worker->SetThreadLauncher([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    m_boxes.expect("Risorse di sistema esaurite\nImpossibile inviare i messaggi.\n"
+                   "Provare a chiudere le altre applicazioni attive");
+    EXPECT_FALSE(m_worker->StartSending(true));
+    m_boxes.verify();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
+    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Warning);
+    EXPECT_FALSE(m_worker->IsSending());
+    EXPECT_EQ(m_observer.events(),
+              (std::vector<std::string>{"disable send", "tray sending", "tray idle", "buttons"}));
+
+    m_worker->SetThreadLauncher({});
+    run();
+    EXPECT_EQ(m_queue.Count(List::Archive), 1u);
+}
+
+TEST(SendSchedulerTest, DelayIsWholeSecondsInMilliseconds)
+{
+    constexpr int32_t kStart = 1700000000;
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kStart + 600, kStart), 600000);
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kStart + 1, kStart), 1000);
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kStart, kStart), std::nullopt);
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kStart - 1, kStart), std::nullopt);
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kMax, kMin), int64_t{4294967295} * 1000);
+    EXPECT_EQ(SendScheduler::ScheduleDelayMs(kMin, kMax), std::nullopt);
+}
+
+// A record due in 10 minutes: the run stops at it and arms 600000 ms; when the timer fires it is sent
+// and no timer remains.
+TEST_F(SendWorkerTest, ScheduleArmsForTheNextRecordAndSendsItWhenItFires)
+{
+    m_options.useTimer = true;
+    queueNow("8000001");
+    queueAt("8000002", kStart + 600);
+
+    run(false);
+    EXPECT_EQ(sentNumbers(), std::vector<std::string>{"+393478000001"});
+    EXPECT_EQ(m_observer.starting("timer"), (std::vector<std::string>{"timer off", "timer 600000"}));
+    EXPECT_TRUE(m_worker->ScheduleArmed());
+
+    // A timer that fires a second early waits for the rest.
+    m_now = kStart + 599;
+    m_observer.clear();
+    m_worker->OnScheduleTimer();
+    EXPECT_EQ(m_observer.events(), std::vector<std::string>{"timer 1000"});
+    EXPECT_FALSE(m_worker->IsSending());
+
+    m_now = kStart + 600;
+    m_worker->OnScheduleTimer();
+    EXPECT_TRUE(m_worker->IsSending());
+    m_worker->Wait();
+    expectFilesMatchLists();
+    EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393478000001", "+393478000002"}));
+    EXPECT_FALSE(m_worker->ScheduleArmed());
+    EXPECT_EQ(m_observer.starting("timer").back(), "timer off");
+    EXPECT_EQ(m_queue.Count(List::Queue), 0u);
+}
+
+// Waits past the longest timer period (about 24.8 days) are armed at that period and re-armed.
+TEST_F(SendWorkerTest, ScheduleBeyondTheLongestTimerPeriodIsRearmed)
+{
+    m_options.useTimer = true;
+    const int32_t due = kStart + 30 * 86400;
+    queueAt("8100001", due);
+    m_worker->ArmSchedule(due);
+    EXPECT_EQ(m_observer.events(), std::vector<std::string>{"timer 2147483647"});
+
+    m_now = kStart + 2147483; // the longest period has gone by
+    m_observer.clear();
+    m_worker->OnScheduleTimer();
+    EXPECT_EQ(m_observer.events(),
+              std::vector<std::string>{"timer " + std::to_string((30 * 86400 - 2147483) * 1000LL)});
+    EXPECT_FALSE(m_worker->IsSending());
+    EXPECT_TRUE(m_sim.messages().empty());
+
+    m_now = due;
+    m_worker->OnScheduleTimer();
+    m_worker->Wait();
+    EXPECT_EQ(sentNumbers(), std::vector<std::string>{"+393478100001"});
+    EXPECT_FALSE(m_worker->ScheduleArmed());
+    expectFilesMatchLists();
+
+    // Without "UseTimer" nothing is armed.
+    m_options.useTimer = false;
+    m_observer.clear();
+    m_worker->ArmSchedule(due + 600);
+    EXPECT_TRUE(m_observer.events().empty());
+}
+
+TEST_F(SendWorkerTest, EndSoundFollowsPlayMode)
+{
+    struct Case
+    {
+        int playMode;
+        bool refused;
+        std::vector<std::string> sounds;
+    };
+    const Case cases[] = {
+        {0, true, {}},        {1, false, {wave("success.wav")}}, {1, true, {wave("failed.wav")}},
+        {2, false, {"beep"}}, {2, true, {"beep exclamation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.playMode) + (c.refused ? " refused" : " accepted"));
+        m_options.playMode = c.playMode;
+        m_sim.setReply(c.refused ? GatewaySim::Reply::refuse() : GatewaySim::Reply::normal());
+        m_sound.clear();
+        queueNow("9000001");
+        run();
+        EXPECT_EQ(m_sound.calls(), c.sounds);
+    }
+}
+
+// Every part of a long message goes over one connection.
+TEST_F(SendWorkerTest, TenPartMessageUsesOneConnection)
+{
+    CSMS sms = message("9100001", 0, kStart);
+    sms.text.clear();
+    for (char c = 'a'; c < 'a' + 10; ++c)
+        sms.text += std::string(160, c);
+    m_queue.Add(sms);
+
+    run();
+    const auto messages = m_sim.messages();
+    ASSERT_EQ(messages.size(), 10u);
+    std::set<int> ports;
+    for (const auto& m : messages) {
+        ports.insert(m.remotePort);
+        EXPECT_TRUE(m.ticketValid);
+    }
+    EXPECT_EQ(ports.size(), 1u);
+    EXPECT_EQ(m_queue.Count(List::Archive), 1u);
+    EXPECT_EQ(m_options.howMany.load(), 6);
+}
+
+} // namespace
+} // namespace quillon

@@ -1,0 +1,449 @@
+#include "shell/MainWindow.h"
+
+#include "GatewaySim.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+#include "common/Cp1252.h"
+#include "common/IniFile.h"
+#include "compose/CSMS.h"
+#include "phonebook/CContact.h"
+#include "phonebook/PasswordDlg.h"
+#include "phonebook/PhoneBook.h"
+#include "queue/QueuePage.h"
+#include "queue/SendWorker.h"
+#include "queue/SmsQueue.h"
+#include "shell/Credentials.h"
+#include "shell/MainMenu.h"
+#include "shell/MainStatusBar.h"
+#include "shell/MainWindowModel.h"
+#include "shell/Options.h"
+#include "shell/TrayIcon.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+using namespace quillon;
+using quillon::test::ScriptedMessageBox;
+using quillon::test::TempDir;
+using quillon::test::readAll;
+using quillon::test::waitUntil;
+using quillon::test::writeAll;
+
+namespace {
+
+// Answers the start-up password question from a list; nothing left means "Annulla".
+class ScriptedPasswords
+{
+public:
+    explicit ScriptedPasswords(std::deque<std::optional<std::string>> answers) : m_answers(std::move(answers))
+    {
+        m_previous = PasswordDlg::SetRunner([this](QWidget*) {
+            ++asked;
+            if (m_answers.empty())
+                return std::optional<std::string>();
+            auto answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScriptedPasswords() { PasswordDlg::SetRunner(std::move(m_previous)); }
+
+    int asked = 0;
+
+private:
+    std::deque<std::optional<std::string>> m_answers;
+    PasswordDlg::Runner m_previous;
+};
+
+// A program folder pointing at a gateway simulator, and a data folder with options that keep the
+// sending and the news check still unless a test asks for them.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.start());
+        const std::string port = std::to_string(m_sim.port());
+        writeAll(m_program.file("installation.ini"), "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
+                                                         "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+        writeAll(options(), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
+                            "[Connection]\nUseDefault=0\nUseProxy=0\n"
+                            "[Defaults]\nfirma=\"-- Mario\"\nargomento=\"Avviso\"\nmittente_nome=\"Mario\"\n"
+                            "mittente_intpref=39\nmittente_oppref=333\nmittente_numero=7654321\n");
+    }
+
+    std::string options() const { return m_data.file("options.ini"); }
+
+    std::unique_ptr<MainWindow> makeWindow(bool startHidden = false)
+    {
+        MainWindowStart start;
+        start.programFolder = m_program.path();
+        start.dataFolder = m_data.path();
+        start.startHidden = startHidden;
+        return std::make_unique<MainWindow>(std::move(start));
+    }
+
+    std::unique_ptr<MainWindow> startWindow()
+    {
+        auto window = makeWindow();
+        EXPECT_TRUE(window->Initialize());
+        return window;
+    }
+
+    void writeProtectedPhoneBook(const std::string& password)
+    {
+        PhoneBook book;
+        CContact c;
+        c.nome = "Anna";
+        c.numero = "1112223";
+        c.oppref = "347";
+        book.AddContact(c);
+        ASSERT_EQ(book.Write(m_data.file("Rubrica.qlx"), 5, password), 1);
+    }
+
+    GatewaySim m_sim;
+    TempDir m_program;
+    TempDir m_data;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartupLoadsOptionsAndAsksAgainForAWrongPhoneBookPassword)
+{
+    writeProtectedPhoneBook("segreto");
+    ScriptedPasswords passwords({std::string("sbagliata"), std::string("segreto")});
+    ScriptedMessageBox boxes;
+    boxes.expect("La password inserita non è corretta");
+
+    auto window = startWindow();
+    boxes.verify();
+    EXPECT_EQ(passwords.asked, 2);
+
+    EXPECT_EQ(window->phoneBook().Count(), 1u);
+    EXPECT_EQ(window->protectionKind(), 5);
+    EXPECT_EQ(window->password(), "segreto");
+    EXPECT_TRUE(window->mainMenu()->action(MainMenu::kProtect)->isChecked());
+
+    // The options file was read: the template message takes its defaults.
+    EXPECT_EQ(window->templateMessage().signature, "-- Mario");
+    EXPECT_EQ(window->templateMessage().header, "Avviso");
+    EXPECT_FALSE(window->options().useTimer);
+
+    EXPECT_EQ(window->windowTitle(), "MarrowbyQuillon 1.6.2");
+    QTabWidget* sheet = window->sheet();
+    ASSERT_EQ(sheet->count(), 3);
+    EXPECT_EQ(sheet->tabText(0), "Composizione messaggi");
+    EXPECT_EQ(sheet->tabText(1), "Controllo messaggi");
+    EXPECT_EQ(sheet->tabText(2), "Rubrica");
+    EXPECT_EQ(window->ActivePage(), MainWindow::kComposePage);
+
+    // Status bar: the counters with their 17 spaces and tooltips, the link to the maker's address.
+    MainStatusBar* bar = window->mainStatusBar();
+    EXPECT_EQ(bar->pane(1)->text(), "120                 ");
+    EXPECT_EQ(bar->pane(3)->text(), "0                 ");
+    EXPECT_EQ(bar->pane(1)->toolTip(), "Numero massimo di caratteri per messaggio");
+    EXPECT_EQ(bar->pane(6)->toolTip(), "Numero di caratteri selezionati");
+    window->counters().smsCount = 3;
+    window->RefreshCounters();
+    EXPECT_EQ(bar->pane(3)->text(), "3                 ");
+}
+
+TEST_F(MainWindowTest, CancelledPhoneBookPasswordEndsWithoutSavingAnything)
+{
+    writeProtectedPhoneBook("segreto");
+    const std::string bookBefore = readAll(m_data.file("Rubrica.qlx"));
+    const std::string optionsBefore = readAll(options());
+    ScriptedPasswords passwords({});
+    ScriptedMessageBox boxes;
+
+    auto window = makeWindow();
+    EXPECT_FALSE(window->Initialize());
+    window.reset();
+
+    EXPECT_EQ(passwords.asked, 1);
+    EXPECT_EQ(readAll(m_data.file("Rubrica.qlx")), bookBefore);
+    EXPECT_EQ(readAll(options()), optionsBefore);
+    EXPECT_FALSE(std::filesystem::exists(m_data.file("codaSMS.dat")));
+}
+
+TEST_F(MainWindowTest, TopMenusFollowTheActivePage)
+{
+    auto window = startWindow();
+    auto enabled = [&] {
+        std::array<bool, 7> flags{};
+        for (int i = 0; i < 7; ++i)
+            flags[i] = window->mainMenu()->topMenu(i)->menuAction()->isEnabled();
+        return flags;
+    };
+    // "&Principale", "&Modifica", "M&odelli", "&Rubrica", "C&oda messaggi", "&Configura", "&?"
+    EXPECT_EQ(enabled(), (std::array<bool, 7>{true, true, true, true, false, true, true}));
+    window->SetActivePage(MainWindow::kQueuePage);
+    EXPECT_EQ(enabled(), (std::array<bool, 7>{true, false, false, false, true, true, true}));
+    window->SetActivePage(MainWindow::kPhoneBookPage);
+    EXPECT_EQ(enabled(), (std::array<bool, 7>{true, false, false, true, false, true, true}));
+    window->SetActivePage(MainWindow::kComposePage);
+    EXPECT_EQ(enabled(), (std::array<bool, 7>{true, true, true, true, false, true, true}));
+
+    // Every item of menu 145 carries its id.
+    for (int id : {32836, 33007, 32808, 32806, 32807, 32812, 32811, 32851, 32847, 32848, 32849, 33011, 32797,
+                   32799, 32798, 32809, 32791, 33004, 33003, 33010, 32818, 32789, 32788, 32790, 32852, 33001,
+                   33002, 32776, 32777, 32778, 32822, 32835, 32823, 32838, 32900, 33006, 32820, 57670, 32773,
+                   32816}) {
+        QAction* action = window->mainMenu()->action(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_EQ(action->data().toInt(), id);
+        EXPECT_EQ(action->objectName(), QStringLiteral("m%1").arg(id));
+    }
+    EXPECT_EQ(window->mainMenu()->action(32836)->text(), "&Invia ora i messaggi in attesa\tF3");
+    EXPECT_EQ(window->mainMenu()->action(32773)->text(), "Info..");
+}
+
+TEST_F(MainWindowTest, ExitIsRefusedWhileTheOptionsDialogIsOpen)
+{
+    auto window = startWindow();
+    window->show();
+    QSignalSpy closing(window.get(), &MainWindow::closing);
+    ScriptedMessageBox boxes;
+
+    window->SetOptionsDialogOpen(true);
+    boxes.expect("E' necessario chiudere la finestra di configurzione");
+    window->RequestExit();
+    boxes.expect("E' necessario chiudere la finestra di configurzione");
+    window->RouteCommand(MainMenu::kExit);
+    // "Chiudi Quillon" from the tray says the same and asks nothing.
+    boxes.expect("E' necessario chiudere la finestra di configurzione");
+    window->RouteCommand(TrayIcon::kClose);
+    boxes.verify();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(closing.count(), 0);
+
+    // Closed, the tray's "Chiudi Quillon" asks first.
+    window->SetOptionsDialogOpen(false);
+    boxes.expect("Sei sicuro di voler chiudere il programma?", MessageBox::Answer::No);
+    window->RouteCommand(TrayIcon::kClose);
+    boxes.verify();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(boxes.shown().back().title, "Davvero vuoi chiudermi?");
+
+    boxes.expect("Sei sicuro di voler chiudere il programma?", MessageBox::Answer::Yes);
+    window->RouteCommand(TrayIcon::kClose);
+    boxes.verify();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST_F(MainWindowTest, SaveOnExitWritesThePlacementTheSentCountAndAChangedPhoneBook)
+{
+    {
+        auto window = startWindow();
+        window->show();
+        window->resize(720, 530);
+        window->options().howMany = 7;
+        CContact c;
+        c.nome = "Bruno";
+        c.numero = "5556667";
+        window->phoneBook().AddContact(c);
+        ASSERT_TRUE(window->close());
+        EXPECT_FALSE(window->trayIcon()->IsAdded());
+    }
+    const std::string text = readAll(options());
+    EXPECT_EQ(IniFile::IntFrom(text, "General", "WindowXSize", -1), 720);
+    EXPECT_EQ(IniFile::IntFrom(text, "General", "WindowYSize", -1), 530);
+    EXPECT_EQ(IniFile::IntFrom(text, "General", "WindowState", -1), 1);
+    EXPECT_EQ(IniFile::IntFrom(text, "Stats", "HowMany", -1), 7);
+
+    PhoneBook saved;
+    ASSERT_EQ(saved.Load(m_data.file("Rubrica.qlx"), 1, "", false), 1);
+    ASSERT_EQ(saved.Count(), 1u);
+    EXPECT_EQ(saved.Contacts().front().nome, "Bruno");
+
+    // The next start takes the saved size back.
+    auto again = startWindow();
+    EXPECT_EQ(again->size(), QSize(720, 530));
+}
+
+TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
+{
+    auto window = startWindow();
+    const QByteArray block("39\0" "347\0" "1234567\0" "Ci vediamo alle 8\0" "Marrowby\0", 47);
+    EXPECT_TRUE(window->HandOver(1, block));
+
+    SmsQueue stored(m_data.path());
+    stored.Load();
+    ASSERT_EQ(stored.Count(SmsQueue::List::Queue), 1u);
+    const CSMS sms = *stored.Copy(SmsQueue::List::Queue, stored.Positions(SmsQueue::List::Queue).front());
+    EXPECT_EQ(sms.recipient.intpref, "39");
+    EXPECT_EQ(sms.recipient.oppref, "347");
+    EXPECT_EQ(sms.recipient.numero, "1234567");
+    EXPECT_EQ(sms.text, "Ci vediamo alle 8");
+    EXPECT_EQ(sms.provider, "Marrowby");
+    EXPECT_EQ(sms.state, CSMS::Waiting);
+    EXPECT_EQ(sms.header, "Avviso");
+    EXPECT_EQ(sms.signature, "-- Mario");
+    EXPECT_EQ(sms.sender.nome, "Mario");
+    EXPECT_EQ(sms.sender.numero, "7654321");
+}
+
+TEST_F(MainWindowTest, HandOverOfAnotherKindOrAMalformedBlockAnswersZeroAndChangesNothing)
+{
+    auto window = startWindow();
+    const QByteArray good("39\0" "347\0" "1234567\0" "testo\0" "Marrowby\0", 35);
+    EXPECT_FALSE(window->HandOver(2, good));
+    // Four strings only; then a fifth without its terminator.
+    EXPECT_FALSE(window->HandOver(1, QByteArray("39\0" "347\0" "1234567\0" "testo\0", 26)));
+    EXPECT_FALSE(window->HandOver(1, QByteArray("39\0" "347\0" "1234567\0" "testo\0" "Marrowby", 34)));
+    EXPECT_FALSE(window->HandOver(1, QByteArray()));
+    EXPECT_EQ(window->queuePage()->queue().Count(SmsQueue::List::Queue), 0u);
+    EXPECT_FALSE(std::filesystem::exists(m_data.file("codaSMS.dat")));
+}
+
+TEST(TrayIcon, TooltipIsCutAt63CharactersAndTheStatesHaveTheirTexts)
+{
+    TrayIcon tray;
+    EXPECT_EQ(tray.ToolTip(), "MarrowbyQuillon 1.6.2");
+    tray.SetToolTip(std::string(100, 'x'));
+    EXPECT_EQ(tray.ToolTip(), QString(63, 'x'));
+    tray.SetToolTip(std::string(63, 'y'));
+    EXPECT_EQ(tray.ToolTip(), QString(63, 'y'));
+
+    tray.SetState(TrayState::Sending);
+    EXPECT_EQ(tray.ToolTip(), "Sto inviando un messaggio!");
+    tray.SetState(TrayState::Failed);
+    EXPECT_EQ(tray.ToolTip(), QString::fromUtf8("La spedizione di alcuni messaggi è fallita"));
+    tray.SetState(TrayState::Idle);
+    EXPECT_EQ(tray.ToolTip(), "MarrowbyQuillon 1.6.2");
+    EXPECT_EQ(MainWindowModel::CutTrayTip(std::string(64, 'z')).size(), 63u);
+}
+
+TEST(TrayIcon, ClicksAndMenuFollowTheWindowsVisibility)
+{
+    TrayIcon tray;
+    QSignalSpy show(&tray, &TrayIcon::showRequested);
+    QSignalSpy hide(&tray, &TrayIcon::hideRequested);
+    QSignalSpy front(&tray, &TrayIcon::bringToFrontRequested);
+
+    tray.SetWindowShown(false);
+    tray.OnActivated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(front.count(), 0); // a click on a hidden window's icon does nothing
+    tray.OnActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(show.count(), 1);
+    tray.PrepareMenu();
+    EXPECT_TRUE(tray.MenuAction(TrayIcon::kShow)->isVisible());
+    EXPECT_FALSE(tray.MenuAction(TrayIcon::kHide)->isVisible());
+    EXPECT_FALSE(tray.MenuAction(TrayIcon::kBringToFront)->isVisible());
+    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(TrayIcon::kShow));
+
+    tray.SetWindowShown(true);
+    tray.OnActivated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(front.count(), 1);
+    tray.OnActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(hide.count(), 1);
+    tray.PrepareMenu();
+    EXPECT_FALSE(tray.MenuAction(TrayIcon::kShow)->isVisible());
+    EXPECT_TRUE(tray.MenuAction(TrayIcon::kHide)->isVisible());
+    EXPECT_TRUE(tray.MenuAction(TrayIcon::kBringToFront)->isVisible());
+    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(TrayIcon::kHide));
+    EXPECT_TRUE(tray.MenuAction(TrayIcon::kClose)->isVisible());
+}
+
+TEST_F(MainWindowTest, SendNowKeyIsRoutedToTheQueuePageWhateverPageIsActive)
+{
+    m_sim.addAccount("mario", "pw");
+    ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "pw"));
+    {
+        SmsQueue queue(m_data.path());
+        CSMS sms;
+        sms.recipient.oppref = "347";
+        sms.recipient.numero = "1234567";
+        sms.text = "ciao";
+        sms.dueTime = sms.time = 1;
+        queue.Add(sms);
+        ASSERT_TRUE(queue.Save());
+    }
+    auto window = startWindow();
+    window->SetActivePage(MainWindow::kPhoneBookPage);
+    // F2 belongs to the compose page only: nobody else takes it.
+    EXPECT_FALSE(window->RouteCommand(MainMenu::kQueueMessage));
+
+    window->PostCommand(MainMenu::kSendNow); // F3
+    ASSERT_TRUE(m_sim.waitForMessages(1, 5000));
+    QueuePage* page = window->queuePage();
+    ASSERT_TRUE(waitUntil([&] { return page->queue().Count(SmsQueue::List::Archive) == 1; }));
+    window->queuePage()->worker().Wait();
+    EXPECT_EQ(m_sim.messages().front().field("data").find("ciao"), 0u);
+}
+
+TEST_F(MainWindowTest, StatusBarLinkOpensWithHttpInFront)
+{
+    std::vector<QUrl> opened;
+    auto previous = MainStatusBar::SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return 0u;
+    });
+    auto window = startWindow();
+    MainStatusBar* bar = window->mainStatusBar();
+    bar->SetLink("www.example.org/pagina");
+    QTest::mouseClick(bar->pane(0), Qt::RightButton);
+    EXPECT_TRUE(opened.empty());
+    QTest::mouseClick(bar->pane(0), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "http://www.example.org/pagina");
+    EXPECT_EQ(bar->Link(), "http://www.example.org/pagina");
+    bar->SetLink("HTTP://Example.org/");
+    QTest::mouseClick(bar->pane(0), Qt::LeftButton);
+    EXPECT_EQ(bar->Link(), "HTTP://Example.org/");
+
+    // The home page that cannot be opened says so, with the error code in hexadecimal.
+    MainStatusBar::SetUrlOpener([](const QUrl&) { return 0x1fu; });
+    ScriptedMessageBox boxes;
+    boxes.expect("Impossibile collegarsi. Errore 1f");
+    window->RouteCommand(MainMenu::kHomePage);
+    boxes.verify();
+    MainStatusBar::SetUrlOpener(std::move(previous));
+}
+
+TEST_F(MainWindowTest, Screenshot)
+{
+    auto window = startWindow();
+    window->counters().charsTyped = 42;
+    window->counters().charsLeft = 78;
+    window->RefreshCounters();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    quillon::test::saveScreenshot(window.get(), "main_window");
+}
+
+TEST(PasswordDlg, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
+{
+    PasswordDlg dialog;
+    dialog.show();
+    ScriptedMessageBox boxes;
+    auto* ok = dialog.findChild<QPushButton*>("c1");
+    ASSERT_NE(ok, nullptr);
+    boxes.expect("La password non può essere vuota!");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    boxes.verify();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(boxes.shown().back().title, "Attenzione");
+
+    QTest::keyClicks(dialog.passwordEdit(), QString::fromUtf8("città"));
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+    quillon::test::saveScreenshot(&dialog, "password_dialog");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.password(), "citt\xE0");
+}

@@ -1,0 +1,463 @@
+#include "GatewaySim.h"
+
+#include "common/Cp1252.h"
+#include "common/Md5.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kRefusedTicket = "ERRORE: ticket non valido";
+constexpr const char* kRefusedLogin = "ERRORE: utente sconosciuto";
+constexpr const char* kRefusedForm = "ERRORE: richiesta incompleta";
+constexpr const char* kRefused = "ERRORE: messaggio rifiutato";
+
+int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string urlDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string base64(const std::string& data)
+{
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
+                     (static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i + 2]);
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += table[(v >> 6) & 63];
+        out += table[v & 63];
+    }
+    if (i + 1 == data.size()) {
+        unsigned v = static_cast<unsigned char>(data[i]) << 16;
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == data.size()) {
+        unsigned v =
+            (static_cast<unsigned char>(data[i]) << 16) | (static_cast<unsigned char>(data[i + 1]) << 8);
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += table[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+// JSON string of Windows-1252 bytes.
+std::string json(const std::string& cp1252)
+{
+    std::string utf8 = Cp1252::toUtf8(cp1252);
+    std::string out = "\"";
+    for (char c : utf8) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A proxy receives "http://host:port/path": the path is what follows the authority.
+std::string localPath(const std::string& path)
+{
+    if (path.rfind("http://", 0) != 0)
+        return path;
+    size_t slash = path.find('/', 7);
+    return slash == std::string::npos ? "/" : path.substr(slash);
+}
+
+} // namespace
+
+std::string GatewaySim::Message::field(const std::string& name) const
+{
+    for (const auto& [n, v] : fields)
+        if (n == name)
+            return v;
+    return {};
+}
+
+GatewaySim::GatewaySim() = default;
+
+GatewaySim::~GatewaySim()
+{
+    stop();
+}
+
+void GatewaySim::addAccount(const std::string& login, const std::string& password)
+{
+    std::lock_guard lock(m_mutex);
+    m_accounts[login] = password;
+}
+
+bool GatewaySim::loadAccounts(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        addAccount(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return true;
+}
+
+void GatewaySim::setRecordFile(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_recordFile = path;
+}
+
+void GatewaySim::setSiteFolder(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_siteFolder = path;
+}
+
+void GatewaySim::setReply(const Reply& reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_defaultReply = reply;
+}
+
+void GatewaySim::setReply(int number, const Reply& reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies[number] = reply;
+}
+
+void GatewaySim::requireProxyCredentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard lock(m_mutex);
+    m_proxyAuthorization = "Basic " + base64(user + ":" + password);
+}
+
+bool GatewaySim::start(const std::string& host, int port)
+{
+    stop();
+    m_server = std::make_unique<httplib::Server>();
+    // Without it every request on a kept-alive connection waits for the peer's delayed ACK.
+    m_server->set_tcp_nodelay(true);
+    m_server->set_keep_alive_max_count(1000000);
+    // stop() waits for every kept-alive connection to go idle this long, so keep it short.
+    m_server->set_keep_alive_timeout(1);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+    if (port == 0) {
+        port = m_server->bind_to_any_port(host);
+        if (port <= 0) {
+            m_server.reset();
+            return false;
+        }
+    } else if (!m_server->bind_to_port(host, port)) {
+        m_server.reset();
+        return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    m_host = host;
+    m_port = port;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // The server's stop() does nothing until it runs: wait for that, so that a stop at once works.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void GatewaySim::stop()
+{
+    if (!m_server)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+std::vector<GatewaySim::Message> GatewaySim::messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<GatewaySim::Request> GatewaySim::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+bool GatewaySim::waitForMessages(size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_messages.size() >= count; });
+}
+
+void GatewaySim::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_messages.clear();
+    m_requests.clear();
+    m_replies.clear();
+    m_defaultReply = Reply();
+    m_count = 0;
+}
+
+std::string GatewaySim::ticketFor(const std::string& login, const std::string& operation,
+                                  const std::string& rcpt, const std::string& from, const std::string& text,
+                                  const std::string& password)
+{
+    return Md5::hexDigest(login + operation + rcpt + from + text + password);
+}
+
+std::vector<std::pair<std::string, std::string>> GatewaySim::parseForm(const std::string& form)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start <= form.size() && !form.empty()) {
+        size_t end = form.find('&', start);
+        if (end == std::string::npos)
+            end = form.size();
+        std::string item = form.substr(start, end - start);
+        if (!item.empty()) {
+            size_t eq = item.find('=');
+            if (eq == std::string::npos)
+                fields.emplace_back(urlDecode(item), std::string());
+            else
+                fields.emplace_back(urlDecode(item.substr(0, eq)), urlDecode(item.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+bool GatewaySim::sleepUnlessStopping(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stopping; });
+}
+
+void GatewaySim::handle(const httplib::Request& req, httplib::Response& res)
+{
+    Request seen;
+    seen.method = req.method;
+    seen.target = req.target;
+    seen.path = localPath(req.path);
+    seen.userAgent = req.get_header_value("User-Agent");
+    seen.proxyAuthorization = req.get_header_value("Proxy-Authorization");
+    seen.remotePort = req.remote_port;
+
+    std::string wanted;
+    {
+        std::lock_guard lock(m_mutex);
+        wanted = m_proxyAuthorization;
+    }
+    if (!wanted.empty() && seen.proxyAuthorization != wanted) {
+        res.status = 407;
+        res.set_header("Proxy-Authenticate", "Basic realm=\"gateway-sim\"");
+        res.set_content("<html><body>407 Proxy Authentication Required</body></html>\n", "text/html");
+    } else if (seen.path == kGatewayPage) {
+        handleGateway(req, res, seen.path);
+    } else {
+        handleSite(res, seen.path);
+    }
+    seen.status = res.status;
+    std::lock_guard lock(m_mutex);
+    m_requests.push_back(std::move(seen));
+}
+
+void GatewaySim::handleGateway(const httplib::Request& req, httplib::Response& res, const std::string&)
+{
+    Message m;
+    m.method = req.method;
+    m.target = req.target;
+    m.contentType = req.get_header_value("Content-Type");
+    m.userAgent = req.get_header_value("User-Agent");
+    m.referer = req.get_header_value("Referer");
+    m.remotePort = req.remote_port;
+    m.receivedMs = steadyMs();
+    if (req.method == "POST") {
+        m.form = req.body;
+    } else {
+        size_t q = req.target.find('?');
+        m.form = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    }
+    m.fields = parseForm(m.form);
+
+    const std::string login = m.field("id");
+    const std::string operation = m.field("operation");
+    const std::string ticket = m.field("ticket");
+
+    Reply reply;
+    {
+        std::lock_guard lock(m_mutex);
+        m.number = ++m_count;
+        auto it = m_replies.find(m.number);
+        reply = it != m_replies.end() ? it->second : m_defaultReply;
+        auto account = m_accounts.find(login);
+        if (ticket.empty() || (operation != "TEXT" && operation != "FLASH") || m.field("rcpt").empty()) {
+            m.answer = kRefusedForm;
+        } else if (account == m_accounts.end()) {
+            m.answer = kRefusedLogin;
+        } else {
+            m.ticketValid = ticket == ticketFor(login, operation, m.field("rcpt"), m.field("from"),
+                                                m.field("data"), account->second);
+            m.answer = m.ticketValid ? kAccepted : kRefusedTicket;
+        }
+    }
+    m.status = 200;
+    switch (reply.kind) {
+    case Reply::Kind::Normal:
+        break;
+    case Reply::Kind::Refuse:
+        m.answer = reply.body.empty() ? kRefused : reply.body;
+        break;
+    case Reply::Kind::Custom:
+        m.status = reply.status;
+        m.answer = reply.body;
+        break;
+    case Reply::Kind::CloseMidAnswer:
+        m.answer = "OK, messaggio accettato: questa risposta si interrompe a meta'\n";
+        break;
+    }
+    record(m);
+
+    if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs))
+        return;
+    res.status = m.status;
+    if (reply.kind == Reply::Kind::CloseMidAnswer) {
+        // Announce the whole answer, send a third of it, then give up: the server closes the connection.
+        const std::string whole = m.answer;
+        res.set_content_provider(whole.size(), "text/plain",
+                                 [whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0)
+                                         sink.write(whole.data(), whole.size() / 3);
+                                     return false;
+                                 });
+    } else {
+        res.set_content(m.answer, "text/plain");
+    }
+}
+
+void GatewaySim::handleSite(httplib::Response& res, const std::string& path)
+{
+    std::string folder;
+    {
+        std::lock_guard lock(m_mutex);
+        folder = m_siteFolder;
+    }
+    static const std::regex newsName(R"(/marrownews/([0-9]+\.nws))");
+    std::smatch match;
+    std::string file;
+    if (std::regex_match(path, match, newsName))
+        file = folder + "/marrownews/" + match[1].str();
+    else if (path == "/" || path == "/index.html")
+        file = folder + "/index.html";
+
+    if (!file.empty() && !folder.empty()) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            std::ostringstream data;
+            data << in.rdbuf();
+            res.status = 200;
+            res.set_content(data.str(), path.rfind(kNewsFolder, 0) == 0 ? "text/plain" : "text/html");
+            return;
+        }
+    }
+    if (path == "/") {
+        res.status = 200;
+        res.set_content("<html><body><h1>Quillon</h1></body></html>\n", "text/html");
+        return;
+    }
+    res.status = 404;
+    res.set_content("<html><body><h1>404 Not Found</h1></body></html>\n", "text/html");
+}
+
+void GatewaySim::record(const Message& m)
+{
+    std::string file;
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(m);
+        file = m_recordFile;
+    }
+    m_changed.notify_all();
+    if (file.empty())
+        return;
+    std::string line = "{\"n\":" + std::to_string(m.number) + ",\"time\":" +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count()) +
+                       ",\"method\":" + json(m.method) + ",\"operation\":" + json(m.field("operation")) +
+                       ",\"id\":" + json(m.field("id")) + ",\"rcpt\":" + json(m.field("rcpt")) +
+                       ",\"from\":" + json(m.field("from")) + ",\"data\":" + json(m.field("data")) +
+                       ",\"ticketValid\":" + (m.ticketValid ? "true" : "false") +
+                       ",\"status\":" + std::to_string(m.status) + ",\"answer\":" + json(m.answer) + "}\n";
+    std::lock_guard lock(m_mutex); // one line at a time
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << line;
+}
+
+} // namespace quillon

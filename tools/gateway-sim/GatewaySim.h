@@ -1,0 +1,152 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace quillon {
+
+// The gateway and the program's web site on one small HTTP server, for tests, benchmarks and demo runs.
+// Gateway: form requests (POST or GET) at kGatewayPage; every ticket is recomputed from the accounts
+// (login, password) and answered "OK" or a refusal. Web site: news files under kNewsFolder and a home
+// page for the connectivity probe, from a folder. Faults can be asked for every request or for the
+// n-th one. Everything received is kept in memory and, when a record file is set, appended to it as
+// JSON lines. All texts are Windows-1252 bytes.
+class GatewaySim
+{
+public:
+    static constexpr const char* kGatewayPage = "/sms-gw/sendsmart";
+    static constexpr const char* kNewsFolder = "/marrownews/";
+    static constexpr const char* kAccepted = "OK";
+
+    struct Reply
+    {
+        enum class Kind {
+            Normal,         // "OK" for a valid ticket, a refusal otherwise
+            Refuse,         // a refusal whatever the ticket
+            Custom,         // status and body as given
+            CloseMidAnswer, // headers and part of the body, then the connection is closed
+        };
+        Kind kind = Kind::Normal;
+        int delayMs = 0; // silence before the answer
+        int status = 200;
+        std::string body;
+
+        static Reply normal() { return {}; }
+        static Reply refuse() { return {Kind::Refuse, 0, 200, {}}; }
+        static Reply custom(int status, std::string body)
+        {
+            return {Kind::Custom, 0, status, std::move(body)};
+        }
+        static Reply closeMidAnswer() { return {Kind::CloseMidAnswer, 0, 200, {}}; }
+        static Reply slow(int delayMs) { return {Kind::Normal, delayMs, 200, {}}; }
+    };
+
+    // One request to the gateway page.
+    struct Message
+    {
+        int number = 0; // 1 for the first request to the gateway page
+        std::string method;
+        std::string target; // as on the request line
+        std::string contentType;
+        std::string userAgent;
+        std::string referer;
+        std::string form; // the body of a POST or the query of a GET, as received
+        std::vector<std::pair<std::string, std::string>> fields; // decoded, in order
+        bool ticketValid = false;
+        int status = 0;
+        std::string answer;     // the body answered (the whole intended body for CloseMidAnswer)
+        int remotePort = 0;     // tells the client's connections apart
+        int64_t receivedMs = 0; // steady clock
+
+        // The decoded value of a field; empty when missing.
+        std::string field(const std::string& name) const;
+    };
+
+    // Every request the server saw, gateway or web site.
+    struct Request
+    {
+        std::string method;
+        std::string target;
+        std::string path; // without a proxy's "http://host:port" and without the query
+        std::string userAgent;
+        std::string proxyAuthorization;
+        int remotePort = 0;
+        int status = 0;
+    };
+
+    GatewaySim();
+    ~GatewaySim();
+    GatewaySim(const GatewaySim&) = delete;
+    GatewaySim& operator=(const GatewaySim&) = delete;
+
+    void addAccount(const std::string& login, const std::string& password);
+    // Lines "login=password"; empty lines and lines starting with '#' or ';' are skipped.
+    bool loadAccounts(const std::string& path);
+    void setRecordFile(const std::string& path);
+    // Folder of the web site: marrownews/NNNNNN.nws and an optional index.html.
+    void setSiteFolder(const std::string& path);
+    // The reply to every gateway request that has none of its own.
+    void setReply(const Reply& reply);
+    // The reply to the n-th gateway request (1 for the first).
+    void setReply(int number, const Reply& reply);
+    // Acts as a proxy that wants these credentials (Basic): answers 407 to any request without them.
+    void requireProxyCredentials(const std::string& user, const std::string& password);
+
+    // Listens on host and port (0: a free port) and serves on a thread of its own.
+    bool start(const std::string& host = "127.0.0.1", int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    const std::string& host() const { return m_host; }
+
+    std::vector<Message> messages() const;
+    std::vector<Request> requests() const;
+    // Waits until at least count gateway requests have been answered (or given up).
+    bool waitForMessages(size_t count, int timeoutMs) const;
+    void clear();
+
+    // The ticket a client must send: MD5 of login, operation, recipient, sender, text and password.
+    static std::string ticketFor(const std::string& login, const std::string& operation,
+                                 const std::string& rcpt, const std::string& from, const std::string& text,
+                                 const std::string& password);
+    static std::vector<std::pair<std::string, std::string>> parseForm(const std::string& form);
+
+private:
+    void handle(const httplib::Request& req, httplib::Response& res);
+    void handleGateway(const httplib::Request& req, httplib::Response& res, const std::string& path);
+    void handleSite(httplib::Response& res, const std::string& path);
+    bool sleepUnlessStopping(int ms);
+    void record(const Message& m);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::string m_host;
+    int m_port = 0;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_stopping = false;
+    std::map<std::string, std::string> m_accounts;
+    std::string m_recordFile;
+    std::string m_siteFolder;
+    Reply m_defaultReply;
+    std::map<int, Reply> m_replies;
+    std::string m_proxyAuthorization; // expected header value; empty: not a proxy
+    int m_count = 0;
+    std::vector<Message> m_messages;
+    std::vector<Request> m_requests;
+};
+
+} // namespace quillon

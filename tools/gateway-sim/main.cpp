@@ -1,0 +1,139 @@
+// gateway-sim: the SMS gateway and the program's web site on one local HTTP server.
+
+#include "GatewaySim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::puts("Usage: gateway-sim [options]\n"
+              "  --host HOST            address to listen on (default 127.0.0.1)\n"
+              "  --port PORT            port to listen on, 0 for any free one (default 8080)\n"
+              "  --accounts FILE        accounts file, one \"login=password\" a line\n"
+              "  --account LOGIN=PASSWORD  one more account (repeatable)\n"
+              "  --record FILE          append every gateway request to FILE as a JSON line\n"
+              "  --site DIR             web site folder: marrownews/NNNNNN.nws, index.html\n"
+              "  --refuse N|all         refuse the N-th gateway request (or every one)\n"
+              "  --error N|all[:STATUS] answer with STATUS (default 500) and an error page\n"
+              "  --close N|all          close the connection in the middle of the answer\n"
+              "  --slow N|all:MS        answer after MS milliseconds of silence\n"
+              "  --proxy-auth USER:PASSWORD  act as a proxy asking for these credentials (407)\n"
+              "Requests are numbered from 1 in the order they reach the gateway page; a fault given for\n"
+              "request N replaces the one given for all.");
+}
+
+bool parseTarget(const std::string& text, int& number)
+{
+    if (text == "all") {
+        number = 0;
+        return true;
+    }
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end || n <= 0)
+        return false;
+    number = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using quillon::GatewaySim;
+    GatewaySim sim;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+
+    auto setReply = [&](int number, const GatewaySim::Reply& reply) {
+        if (number == 0)
+            sim.setReply(reply);
+        else
+            sim.setReply(number, reply);
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        std::string opt = argv[i];
+        if (opt == "--help" || opt == "-h") {
+            usage();
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "gateway-sim: %s needs a value\n", opt.c_str());
+            return 2;
+        }
+        std::string value = argv[++i];
+        int number = 0;
+        std::string target = value.substr(0, value.find(':'));
+        std::string extra = value.find(':') == std::string::npos ? "" : value.substr(value.find(':') + 1);
+        if (opt == "--host") {
+            host = value;
+        } else if (opt == "--port") {
+            port = std::atoi(value.c_str());
+        } else if (opt == "--accounts") {
+            if (!sim.loadAccounts(value)) {
+                std::fprintf(stderr, "gateway-sim: cannot read %s\n", value.c_str());
+                return 1;
+            }
+        } else if (opt == "--account") {
+            size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "gateway-sim: --account wants LOGIN=PASSWORD\n");
+                return 2;
+            }
+            sim.addAccount(value.substr(0, eq), value.substr(eq + 1));
+        } else if (opt == "--record") {
+            sim.setRecordFile(value);
+        } else if (opt == "--site") {
+            sim.setSiteFolder(value);
+        } else if (opt == "--proxy-auth") {
+            size_t colon = value.find(':');
+            if (colon == std::string::npos) {
+                std::fprintf(stderr, "gateway-sim: --proxy-auth wants USER:PASSWORD\n");
+                return 2;
+            }
+            sim.requireProxyCredentials(value.substr(0, colon), value.substr(colon + 1));
+        } else if ((opt == "--refuse" || opt == "--close") && parseTarget(value, number)) {
+            setReply(number,
+                     opt == "--refuse" ? GatewaySim::Reply::refuse() : GatewaySim::Reply::closeMidAnswer());
+        } else if (opt == "--error" && parseTarget(target, number)) {
+            int status = extra.empty() ? 500 : std::atoi(extra.c_str());
+            setReply(number,
+                     GatewaySim::Reply::custom(
+                         status, "<html><body><h1>" + std::to_string(status) +
+                                     " Errore del server</h1><p>Riprovare piu' tardi.</p></body></html>\n"));
+        } else if (opt == "--slow" && parseTarget(target, number) && !extra.empty()) {
+            setReply(number, GatewaySim::Reply::slow(std::atoi(extra.c_str())));
+        } else {
+            std::fprintf(stderr, "gateway-sim: bad option %s %s\n", opt.c_str(), value.c_str());
+            usage();
+            return 2;
+        }
+    }
+
+    // Wait for the end signal on this thread, whatever thread the server runs on.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    if (!sim.start(host, port)) {
+        std::fprintf(stderr, "gateway-sim: cannot listen on %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    std::printf("gateway-sim listening on http://%s:%d (gateway page %s)\n", host.c_str(), sim.port(),
+                GatewaySim::kGatewayPage);
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    sim.stop();
+    return 0;
+}
