@@ -1,5 +1,7 @@
 #include "queue/SmsQueue.h"
 
+#include "common/SealedSecret.h"
+
 #include "common/ArchiveWriter.h"
 #include "common/Clock.h"
 #include "common/Cp1252.h"
@@ -104,8 +106,9 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now)
         }
     };
     const SmsListFile::Result result = SmsListFile::Read(source, [&](CSMS&& sms) {
-        if (!sms.password.empty())
-            r.changed = true; // written by an older version; the next Save drops it from the file
+        if (!sms.password.empty() && !SealedSecret::IsSealed(sms.password))
+            r.changed = true; // an older version wrote it in the clear; the next Save seals it
+        sms.password = SealedSecret::Open(sms.password);
         r.records.push_back(Entry{Position::None, std::move(sms)});
     });
     ::close(fd);
@@ -198,8 +201,10 @@ void SmsQueue::serialize(List list, std::string& out) const
         if (e.sms.password.empty()) {
             e.sms.Write(chunk);
         } else {
+            // A message queued with a password the user chose not to remember still needs it after a
+            // restart; the file holds it sealed, never in the clear.
             CSMS copy = e.sms;
-            copy.password.clear();
+            copy.password = SealedSecret::Seal(copy.password);
             copy.Write(chunk);
         }
         if (chunk.bytes().size() >= 128 * 1024) {

@@ -124,3 +124,12 @@ TEST_F(GatewaySimTest, ServesNewsFilesAndTheHomePageFromItsFolder)
     ASSERT_TRUE(m_engine.Fetch(*session, base + "/marrownews/010601.nws", news));
     EXPECT_EQ(news.body, "Novit\xe0\nNuova versione\n");
 }
+
+TEST(GatewaySimLifecycle, StopRightAfterStartNeverHangs)
+{
+    for (int i = 0; i < 100; ++i) {
+        GatewaySim sim;
+        ASSERT_TRUE(sim.start());
+        sim.stop();
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "common/ArchiveWriter.h"
 #include "queue/SmsListFile.h"
+#include "common/MachineId.h"
 #include "queue/SmsQueue.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsLeftAloneAndDoesNotHangTheStart)
     EXPECT_TRUE(std::filesystem::is_fifo(queuePath()));
 }
 
-TEST_F(SmsQueueTest, BothFilesRoundTripAndKeepEveryFieldButThePassword)
+TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
 {
     CSMS full = makeSms("Anna", 1000000000);
     full.recipient.cognome = "Rossi";
@@ -177,7 +178,6 @@ TEST_F(SmsQueueTest, BothFilesRoundTripAndKeepEveryFieldButThePassword)
 
     CSMS expected = full;
     expected.state = CSMS::Sent; // its time differs from its due time: both kept
-    expected.password.clear();
     const CSMS got = records(back, List::Archive)[0];
     EXPECT_EQ(recordBytes(got), recordBytes(expected));
     EXPECT_EQ(got.login, "mario");
@@ -551,7 +551,7 @@ TEST_F(SmsQueueTest, ASaveThatFailsReportsTheFileKeepsTheListsAndIsTriedAgain)
     EXPECT_EQ(names(q, List::Archive), (std::vector<std::string>{"Bruno", "Dario"}));
 }
 
-TEST_F(SmsQueueTest, TheGatewayPasswordNeverReachesTheFiles)
+TEST_F(SmsQueueTest, TheGatewayPasswordIsKeptSealedNeverInTheClear)
 {
     CSMS s = makeSms("Anna", 10);
     s.login = "mario.rossi";
@@ -567,10 +567,23 @@ TEST_F(SmsQueueTest, TheGatewayPasswordNeverReachesTheFiles)
         EXPECT_EQ(bytes.find("Segreta!42"), std::string::npos) << path;
         EXPECT_NE(bytes.find("mario.rossi"), std::string::npos) << path;
     }
-    // In memory the record keeps it for the rest of the run.
+    // It comes back after a restart, so a scheduled message still goes out.
     EXPECT_EQ(records(q, List::Queue)[0].password, "Segreta!42");
+    {
+        SmsQueue back(dir.path());
+        back.Load();
+        EXPECT_EQ(records(back, List::Queue)[0].password, "Segreta!42");
+    }
+    // Files taken to another machine give no password rather than a wrong one.
+    MachineId::setOverride(0x12345678u);
+    {
+        SmsQueue elsewhere(dir.path());
+        elsewhere.Load();
+        EXPECT_EQ(records(elsewhere, List::Queue)[0].password, "");
+    }
+    MachineId::setOverride(std::nullopt);
 
-    // A file written with a password (an older version did) is rewritten without it at the next Save.
+    // A file written with a password in the clear (an older version did) is sealed at the next Save.
     TempDir old;
     writeAll(old.file("sentSMS.dat"), fileOf({s}));
     writeAll(old.file("codaSMS.dat"), fileOf({}));
@@ -583,6 +596,9 @@ TEST_F(SmsQueueTest, TheGatewayPasswordNeverReachesTheFiles)
     EXPECT_TRUE(fromOld.IsDirty(List::Archive));
     ASSERT_TRUE(fromOld.Save());
     EXPECT_EQ(readAll(old.file("sentSMS.dat")).find("Segreta!42"), std::string::npos);
+    SmsQueue reread(old.path());
+    reread.Load();
+    EXPECT_EQ(records(reread, List::Archive)[0].password, "Segreta!42");
 }
 
 TEST_F(SmsQueueTest, SaveWritesOnlyTheFilesWhoseListChanged)

@@ -1,4 +1,8 @@
 #include "GatewaySim.h"
+#include <unistd.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 
 #include "common/Cp1252.h"
 #include "common/Md5.h"
@@ -214,11 +218,29 @@ bool GatewaySim::start(const std::string& host, int port)
     }
     m_host = host;
     m_port = port;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_listenEnded = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([this, ended = m_listenEnded] {
+        m_server->listen_after_bind();
+        *ended = true;
+    });
     // The server's stop() does nothing until it runs: wait for that, so that a stop at once works.
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
+}
+
+void GatewaySim::wakeListener() const
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    if (::inet_pton(AF_INET, m_host.c_str(), &addr.sin_addr) != 1)
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::close(fd);
 }
 
 void GatewaySim::stop()
@@ -231,6 +253,13 @@ void GatewaySim::stop()
     }
     m_changed.notify_all();
     m_server->stop();
+    // The library's accept loop can miss a stop that comes just as it starts waiting; a connection of
+    // our own wakes it so that the stop is seen.
+    for (int i = 0; i < 100 && !*m_listenEnded; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!*m_listenEnded && i % 5 == 4)
+            wakeListener();
+    }
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -131,7 +132,9 @@ private:
     void record(const Message& m);
 
     std::unique_ptr<httplib::Server> m_server;
+    void wakeListener() const;
     std::thread m_thread;
+    std::shared_ptr<std::atomic<bool>> m_listenEnded;
     std::string m_host;
     int m_port = 0;
 
