@@ -221,8 +221,8 @@ bool InstanceChannel::PeerIsThisUser(QLocalSocket& socket)
     {
     };
     socklen_t length = sizeof cred;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred,
-                     &length) != 0)
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) !=
+        0)
         return false;
     return cred.uid == ::getuid();
 #elif defined(Q_OS_UNIX)
@@ -259,7 +259,8 @@ void InstanceChannel::AcceptConnections()
         timer->start(m_frameTimeoutMs);
         connection->timer = timer;
 
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, connection] { ReadFrom(connection); });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, connection] { ReadFrom(connection); });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QObject::destroyed, m_server.get(), [this] { --m_connections; });
         // Data may have come with the connection.

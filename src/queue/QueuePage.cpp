@@ -29,8 +29,8 @@ QString recipientText(const CSMS& sms)
 } // namespace
 
 QueuePage::QueuePage(QueuePageSetup setup, QWidget* parent)
-    : QWidget(parent), m_setup(std::move(setup)), m_queue(m_setup.dataFolder), m_scheduleTimer(new QTimer(this)),
-      m_tree(new QTreeWidget(this))
+    : QWidget(parent), m_setup(std::move(setup)), m_queue(m_setup.dataFolder),
+      m_scheduleTimer(new QTimer(this)), m_tree(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("queuePage"));
     SoundPlayer* sound = m_setup.sound;
@@ -139,8 +139,7 @@ void QueuePage::Refresh()
     sent->setExpanded(true);
 }
 
-template <typename F>
-void QueuePage::post(F&& work)
+template <typename F> void QueuePage::post(F&& work)
 {
     // Always queued, also from this thread, so the reports keep the order in which they were made.
     QMetaObject::invokeMethod(this, std::forward<F>(work), Qt::QueuedConnection);

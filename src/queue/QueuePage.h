@@ -85,8 +85,7 @@ private:
     void ScheduleTimer(std::optional<int> periodMs) override;
     void RequestExit() override;
 
-    template <typename F>
-    void post(F&& work);
+    template <typename F> void post(F&& work);
     void onScheduleTimer();
 
     QueuePageSetup m_setup;

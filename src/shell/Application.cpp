@@ -13,11 +13,35 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quillon {
+
+namespace {
+
+// The end of the session, or an interrupt, reaches the program as a signal; the handler only writes
+// to a socket, and the event loop does the rest.
+int g_signalPipe[2] = {-1, -1};
+
+void onEndSignal(int signal)
+{
+    // A second one of the same kind ends the process at once, should the orderly end hang.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signal, &fallback, nullptr);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+} // namespace
 
 Application::Settings Application::FromProcess()
 {
@@ -27,7 +51,8 @@ Application::Settings Application::FromProcess()
     return settings;
 }
 
-Application::Application(Settings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
+Application::Application(Settings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings))
 {
 }
 
@@ -90,7 +115,8 @@ bool Application::ClaimSingleInstance()
 
     auto channel = std::make_unique<InstanceChannel>();
     channel->SetActivateHandler([this] { Activate(); });
-    channel->SetHandOverHandler([this](uint32_t kind, const QByteArray& data) { return HandOver(kind, data); });
+    channel->SetHandOverHandler(
+        [this](uint32_t kind, const QByteArray& data) { return HandOver(kind, data); });
     if (!channel->Listen(name)) {
         // Another copy may have started in the meantime; otherwise this one runs without the channel,
         // and a later start will not find it.
@@ -125,7 +151,9 @@ bool Application::Start()
     MainWindowStart start;
     start.programFolder = m_programFolder;
     start.dataFolder = *dataFolder;
-    start.startHidden = StartHidden();
+    // Without a notification area a hidden window could only be reached by starting the program again.
+    start.startHidden = StartHidden() && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool hidden = start.startHidden;
     auto* window = new MainWindow(std::move(start));
     m_mainWindow = window;
 
@@ -144,8 +172,9 @@ bool Application::Start()
     // Closing the main window ends the run.
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->installEventFilter(this);
-    m_quitOnClose = connect(window, &QObject::destroyed, QCoreApplication::instance(), &QCoreApplication::quit);
-    if (!StartHidden())
+    m_quitOnClose =
+        connect(window, &QObject::destroyed, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (!hidden)
         window->show();
     return true;
 }
@@ -156,9 +185,30 @@ int Application::Run()
         Exit();
         return 0;
     }
+    WatchEndSignals();
     const int code = QCoreApplication::exec();
     Exit();
     return code;
+}
+
+void Application::WatchEndSignals()
+{
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
+        // Leaving the event loop ends the run as closing the window does: the main window saves the
+        // user's state when it goes.
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
 }
 
 void Application::Exit()

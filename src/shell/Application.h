@@ -55,6 +55,7 @@ public:
 
     // The profile choice's command line: the arguments joined by single spaces.
     QString CommandLine() const;
+    // The "--tray" switch was given; the window starts hidden only where a tray icon can show.
     bool StartHidden() const;
     const std::string& ProgramFolder() const { return m_programFolder; }
     MainWindow* Window() const;
@@ -68,6 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // SIGTERM, SIGHUP and SIGINT end the run in order, saving like the end of the session.
+    void WatchEndSignals();
     void Activate();
     bool HandOver(uint32_t kind, const QByteArray& data);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -73,6 +74,15 @@ FolderPickerDlg::FolderPickerDlg(const QString& title, const QString& instructio
 
     startAt(startFolder.isEmpty() ? QDir::currentPath() : startFolder);
     onPathChanged(m_path->text());
+
+    // The folders arrive and are sorted after the dialog shows: keep the starting folder in view until
+    // the user moves in the tree.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_keepStartInView)
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    connect(m_tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_keepStartInView = false; });
 }
 
 QString FolderPickerDlg::path() const
@@ -110,10 +120,12 @@ void FolderPickerDlg::startAt(const QString& folder)
                            [this, index] { m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter); });
     }
     m_path->setText(folder);
+    m_keepStartInView = true;
 }
 
 void FolderPickerDlg::onSelectionChanged()
 {
+    m_keepStartInView = false;
     const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
     QString path;
     if (!selected.isEmpty())

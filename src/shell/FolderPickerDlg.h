@@ -45,6 +45,7 @@ private:
     QFileSystemModel* m_model;
     QLabel* m_status;
     QPushButton* m_ok;
+    bool m_keepStartInView = true;
 };
 
 } // namespace quillon

@@ -5,7 +5,8 @@
 
 namespace quillon {
 
-FunctionKeyFilter::FunctionKeyFilter(Poster poster, QObject* parent) : QObject(parent), m_poster(std::move(poster))
+FunctionKeyFilter::FunctionKeyFilter(Poster poster, QObject* parent)
+    : QObject(parent), m_poster(std::move(poster))
 {
 }
 

@@ -17,10 +17,10 @@ class FunctionKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kHelp = 57670;       // F1
+    static constexpr int kHelp = 57670;         // F1
     static constexpr int kQueueMessage = 32851; // F2
-    static constexpr int kSendNow = 32836;    // F3
-    static constexpr int kAddContact = 32797; // F4
+    static constexpr int kSendNow = 32836;      // F3
+    static constexpr int kAddContact = 32797;   // F4
 
     using Poster = std::function<void(int commandId)>;
 

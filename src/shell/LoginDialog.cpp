@@ -57,7 +57,6 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     setMinimumWidth(320);
     m_login->setFocus();
 }

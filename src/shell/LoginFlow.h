@@ -19,7 +19,8 @@ bool EnsureLogin(CSMS& record, QWidget* parent, const std::string& dataFolder);
 void EditStoredLogin(QWidget* parent, const std::string& dataFolder, bool savePasswordOption);
 
 // How the two flows run the login dialog: modally, unless a test installs its own runner.
-using LoginDialogRunner = std::function<LoginDialogResult(QWidget* parent, const LoginDialogRequest& request)>;
+using LoginDialogRunner =
+    std::function<LoginDialogResult(QWidget* parent, const LoginDialogRequest& request)>;
 // Installs a runner; an empty one restores the modal dialog. Returns the previous runner.
 LoginDialogRunner SetLoginDialogRunner(LoginDialogRunner runner);
 

@@ -74,7 +74,8 @@ void MainStatusBar::ShowProviderText(const GatewayProvider& provider)
 
 void MainStatusBar::SetCounters(const MainCounters& c)
 {
-    const int32_t values[] = {c.maxChars, c.charsLeft, c.smsCount, c.charsTyped, c.cursorPos, c.selectedChars};
+    const int32_t values[] = {c.maxChars,   c.charsLeft, c.smsCount,
+                              c.charsTyped, c.cursorPos, c.selectedChars};
     for (int i = 0; i < 6; ++i)
         m_panes[i + 1]->setText(ui::toQt(MainWindowModel::CounterText(values[i])));
 }

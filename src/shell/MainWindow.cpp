@@ -41,7 +41,8 @@ constexpr QSize kInitialSize(640, 460);
 } // namespace
 
 MainWindow::MainWindow(MainWindowStart start)
-    : m_start(std::move(start)), m_model(std::make_unique<MainWindowModel>(m_start.programFolder, m_start.dataFolder))
+    : m_start(std::move(start)),
+      m_model(std::make_unique<MainWindowModel>(m_start.programFolder, m_start.dataFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
@@ -97,6 +98,11 @@ MainWindow::~MainWindow()
 bool MainWindow::Initialize()
 {
     MainWindowModel& m = *m_model;
+    // Without a system tray a hidden window could never be reached again: it is shown after all.
+    const bool hiddenWithoutTray = m_start.startHidden && !TrayIcon::Available();
+    if (hiddenWithoutTray)
+        m_start.startHidden = false;
+
     // 1-5: identity, options reset, dial-up support, options file in the data folder.
     m.LoadIdentity();
     m.ResetOptions();
@@ -120,8 +126,9 @@ bool MainWindow::Initialize()
     m.ConfigureEngine(HttpEngine::instance());
 
     // 15: the news check.
-    m_news = std::make_unique<NewsCheck>(m.options(), HttpEngine::instance(), static_cast<NewsPresenter&>(*this),
-                                         m.installation().webSiteHost, m.installation().webSitePort);
+    m_news =
+        std::make_unique<NewsCheck>(m.options(), HttpEngine::instance(), static_cast<NewsPresenter&>(*this),
+                                    m.installation().webSiteHost, m.installation().webSitePort);
     m_news->ComputeNewsDue();
 
     // 16-17: tray icon and pages.
@@ -141,6 +148,8 @@ bool MainWindow::Initialize()
     UpdateStrip();
     m.SetStarted(true);
     m.phoneBook().ResumeNotifications();
+    if (hiddenWithoutTray)
+        show();
     return true;
 }
 
@@ -148,7 +157,7 @@ void MainWindow::createPages()
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setContentsMargins(4, 4, 4, 4);
     m_sheet = new QTabWidget(central);
     m_sheet->setObjectName(QStringLiteral("sheet"));
     m_sheet->setFocusPolicy(Qt::TabFocus);
@@ -289,7 +298,8 @@ void MainWindow::UpdateStrip()
     // has nothing to create.
 }
 
-bool MainWindow::QueueQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature)
+bool MainWindow::QueueQuickMessage(const std::string& text, const Cellulare& number,
+                                   const std::string& signature)
 {
     if (!m_queuePage)
         return false;
@@ -308,7 +318,8 @@ void MainWindow::SetApplicationTarget(CommandTarget* target)
 
 void MainWindow::PostCommand(int id)
 {
-    QMetaObject::invokeMethod(this, [this, id] { RouteCommand(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { RouteCommand(id); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::RouteCommand(int id)
@@ -368,8 +379,8 @@ void MainWindow::openHomePage()
 {
     const unsigned error = MainStatusBar::OpenUrl(QUrl(ui::toQt(m_model->installation().makerAddress)));
     if (error != 0)
-        MessageBox::ask(MainWindowModel::CannotConnectText(error), kTitleAttenzione, MessageBox::Icon::Warning,
-                        MessageBox::Buttons::Ok);
+        MessageBox::ask(MainWindowModel::CannotConnectText(error), kTitleAttenzione,
+                        MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 void MainWindow::showAbout()

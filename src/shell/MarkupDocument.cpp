@@ -120,12 +120,10 @@ qsizetype decodeEntity(const QString& s, qsizetype i, QString& out)
     const qsizetype semi = s.indexOf(u';', i + 1);
     if (semi > i + 1 && semi - i <= 10) {
         const QString name = s.mid(i + 1, semi - i - 1);
-        static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},
-                                                  {QStringLiteral("lt"), u'<'},
-                                                  {QStringLiteral("gt"), u'>'},
-                                                  {QStringLiteral("quot"), u'"'},
-                                                  {QStringLiteral("apos"), u'\''},
-                                                  {QStringLiteral("nbsp"), QChar(0xA0)}};
+        static const QHash<QString, QChar> named{
+            {QStringLiteral("amp"), u'&'},   {QStringLiteral("lt"), u'<'},
+            {QStringLiteral("gt"), u'>'},    {QStringLiteral("quot"), u'"'},
+            {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
         if (const auto it = named.find(name.toLower()); it != named.end()) {
             out += *it;
             return semi + 1;

@@ -98,12 +98,11 @@ void MarkupLabel::relayout()
     // Lays the document out in lines no wider than `width` (a single wide piece keeps its own line).
     const auto layoutLines = [this](int width) {
         std::vector<Line> lines(1);
-        const auto endLine = [&lines](const MarkupDocument::Style* emptyStyle, const QFont* emptyFont) {
+        // Ends the line; an empty one ended by a line break is as high as a line of its font.
+        const auto endLine = [&lines](const QFont* emptyFont) {
             Line& line = lines.back();
-            if (line.fragments.empty() && emptyStyle) {
-                const QFontMetrics fm(*emptyFont);
-                line.fixedHeight = fm.height();
-            }
+            if (line.fragments.empty() && emptyFont)
+                line.fixedHeight = QFontMetrics(*emptyFont).height();
             // A space at the end of a line takes no room (and shows no underline).
             if (!line.fragments.empty()) {
                 Fragment& last = line.fragments.back();
@@ -118,9 +117,10 @@ void MarkupLabel::relayout()
             }
             lines.emplace_back();
         };
-        const auto place = [&lines, width, &endLine](Fragment frag, int ascent, int descent) {
-            if (!lines.back().fragments.empty() && lines.back().width + frag.rect.width() > width) {
-                endLine(nullptr, nullptr);
+        // Places a fragment, on a new line when it does not fit; its trailing space may overhang.
+        const auto place = [&lines, width, &endLine](Fragment frag, int fitWidth, int ascent, int descent) {
+            if (!lines.back().fragments.empty() && lines.back().width + fitWidth > width) {
+                endLine(nullptr);
                 if (!frag.text.isEmpty() && frag.text.startsWith(u' ')) {
                     const QFontMetrics fm(frag.font);
                     frag.text = frag.text.trimmed();
@@ -151,7 +151,8 @@ void MarkupLabel::relayout()
                     frag.color = item.style.color;
                     frag.link = item.style.link;
                     frag.rect = QRect(0, 0, fm.horizontalAdvance(piece), fm.height());
-                    place(std::move(frag), fm.ascent(), fm.descent());
+                    const int fitWidth = fm.horizontalAdvance(piece.trimmed());
+                    place(std::move(frag), fitWidth, fm.ascent(), fm.descent());
                 }
                 break;
             }
@@ -164,22 +165,24 @@ void MarkupLabel::relayout()
                 frag.pixmap = pixmap;
                 frag.link = item.style.link;
                 frag.rect = QRect(QPoint(0, 0), size);
-                place(std::move(frag), size.height() + kPicturePadding, kPicturePadding);
+                place(std::move(frag), size.width(), size.height() + kPicturePadding, kPicturePadding);
                 break;
             }
             case MarkupDocument::Kind::LineBreak: {
                 const QFont f = fontFor(item.style);
-                endLine(&item.style, &f);
+                endLine(&f);
                 break;
             }
             case MarkupDocument::Kind::VerticalSpace:
                 if (!lines.back().fragments.empty())
-                    endLine(nullptr, nullptr);
+                    endLine(nullptr);
                 lines.back().fixedHeight = item.space;
                 lines.emplace_back();
                 break;
             }
         }
+        if (!lines.back().fragments.empty())
+            endLine(nullptr); // trims the last line's trailing space
         if (lines.back().fragments.empty() && lines.back().fixedHeight < 0)
             lines.pop_back();
         return lines;
@@ -194,8 +197,8 @@ void MarkupLabel::relayout()
     m_fragments.clear();
     int y = 0;
     for (Line& line : layoutLines(avail)) {
-        const int height = line.fixedHeight >= 0 && line.fragments.empty() ? line.fixedHeight
-                                                                            : line.ascent + line.descent;
+        const int height =
+            line.fixedHeight >= 0 && line.fragments.empty() ? line.fixedHeight : line.ascent + line.descent;
         const int left = std::max(0, (avail - line.width) / 2);
         for (Fragment& frag : line.fragments) {
             frag.baseline = y + line.ascent;

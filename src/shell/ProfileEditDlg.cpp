@@ -88,6 +88,11 @@ ProfileEditDlg::ProfileEditDlg(const UserProfile& profile, QWidget* parent)
     layout->addStretch(1);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+    setTabOrder(m_name, m_folder);
+    setTabOrder(m_folder, m_browseFolder);
+    setTabOrder(m_browseFolder, m_picture);
+    setTabOrder(m_picture, m_browsePicture);
+    setTabOrder(m_browsePicture, ok);
 
     // textEdited comes from the user only: filling the fields above does not count as a change.
     connect(m_name, &QLineEdit::textEdited, this, &ProfileEditDlg::onNameEdited);

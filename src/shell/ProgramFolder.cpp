@@ -154,7 +154,8 @@ ProgramFolder::Result ProgramFolder::Prepare(const Environment& env)
         return result;
 
     for (const std::string& installed : env.installedDataFolders) {
-        if (!isDirectory(installed) || isInside(installed, result.folder) || isInside(result.folder, installed))
+        if (!isDirectory(installed) || isInside(installed, result.folder) ||
+            isInside(result.folder, installed))
             continue;
         result.seededFrom = installed;
         // A file that could not be copied is missing for this run only: the next start tries again.
@@ -169,7 +170,7 @@ ProgramFolder::Result ProgramFolder::Prepare(const Environment& env)
 const std::vector<std::string>& ProgramFolder::SharedEntries()
 {
     static const std::vector<std::string> entries = {
-        "subjects.txt", "signs.txt",  "substs.txt",       "waves",
+        "subjects.txt", "signs.txt",    "substs.txt",       "waves",
         "Icons",        "QUILHelp.chm", "installation.ini", "language.ini",
     };
     return entries;

@@ -43,9 +43,9 @@ TEST(LanguagePackParse, LinesEscapesAndCodePage)
 
 TEST(LanguagePackParse, DamagedFileIsNotUsed)
 {
-    for (const char* text : {"30001 Attenzione\n", "x30001=Attenzione\n", "=Attenzione\n", "30001a=Attenzione\n",
-                             "30001=bad escape \\q\n", "30001=ends in a backslash \\\n",
-                             "99999999999=too big\n"}) {
+    for (const char* text :
+         {"30001 Attenzione\n", "x30001=Attenzione\n", "=Attenzione\n", "30001a=Attenzione\n",
+          "30001=bad escape \\q\n", "30001=ends in a backslash \\\n", "99999999999=too big\n"}) {
         EXPECT_FALSE(LanguagePack::Parse(text).has_value()) << text;
     }
 }
@@ -61,8 +61,7 @@ protected:
     ~LanguagePackTest() override { StringTable::replaceWith(builtIn); }
 
     // A pack with every entry of the built-in table, each text given by the function.
-    template <typename F>
-    std::string pack(F textOf, int leaveOut = 0) const
+    template <typename F> std::string pack(F textOf, int leaveOut = 0) const
     {
         std::string out = "# pack\n";
         for (const auto& [id, text] : builtIn)
@@ -80,7 +79,8 @@ TEST_F(LanguagePackTest, CompletePackReplacesTheTable)
 {
     ASSERT_FALSE(builtIn.empty());
     writeAll(programFolder.file(LanguagePack::kFileName),
-             pack([](int id) { return "EN " + std::to_string(id) + " caf\xC3\xA9\\n"; }) + "123456789=not ours\n");
+             pack([](int id) { return "EN " + std::to_string(id) + " caf\xC3\xA9\\n"; }) +
+                 "123456789=not ours\n");
     ASSERT_TRUE(LanguagePack::Load({programFolder.path(), executableFolder.path()}));
     for (const auto& [id, text] : builtIn)
         EXPECT_EQ(StringTable::text(id), "EN " + std::to_string(id) + " caf\xE9\n");

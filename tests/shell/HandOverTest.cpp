@@ -58,7 +58,11 @@ protected:
 
 TEST_F(HandOverTest, KindOneQueuesTheTemplateWithTheHandedRecipientAndText)
 {
-    const std::string data = "39\0"s "347\0"s "1234567\0"s "Ciao, \xE8 arrivato il pacco\0"s "Marrowby\0"s;
+    const std::string data = "39\0"s
+                             "347\0"s
+                             "1234567\0"s
+                             "Ciao, \xE8 arrivato il pacco\0"s
+                             "Marrowby\0"s;
     EXPECT_TRUE(handOver.Receive(1, data));
 
     ASSERT_EQ(queued.size(), 1u);
@@ -90,7 +94,13 @@ TEST_F(HandOverTest, KindOneQueuesTheTemplateWithTheHandedRecipientAndText)
 TEST_F(HandOverTest, TakesTheProviderAndAWholeLongTextAndIgnoresBytesAfterTheFifthString)
 {
     const std::string text(1000, 'x');
-    const std::string data = "39\0"s "347\0"s "1234567\0"s + text + "\0"s "Altro\0"s "coda senza fine";
+    const std::string data = "39\0"s
+                             "347\0"s
+                             "1234567\0"s +
+                             text +
+                             "\0"s
+                             "Altro\0"s
+                             "coda senza fine";
     EXPECT_TRUE(handOver.Receive(1, data));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].text, text);
@@ -100,13 +110,21 @@ TEST_F(HandOverTest, TakesTheProviderAndAWholeLongTextAndIgnoresBytesAfterTheFif
 TEST_F(HandOverTest, TheQueuesRefusalIsTheAnswer)
 {
     queueAnswer = false;
-    EXPECT_FALSE(handOver.Receive(1, "39\0"s "347\0"s "1234567\0"s "ciao\0"s "Marrowby\0"s));
+    EXPECT_FALSE(handOver.Receive(1, "39\0"s
+                                     "347\0"s
+                                     "1234567\0"s
+                                     "ciao\0"s
+                                     "Marrowby\0"s));
     EXPECT_EQ(queued.size(), 1u);
 }
 
 TEST_F(HandOverTest, OtherKindsAndMalformedBlocksAreAnsweredZeroAndQueueNothing)
 {
-    const std::string good = "39\0"s "347\0"s "1234567\0"s "ciao\0"s "Marrowby\0"s;
+    const std::string good = "39\0"s
+                             "347\0"s
+                             "1234567\0"s
+                             "ciao\0"s
+                             "Marrowby\0"s;
     struct Case
     {
         const char* what;
@@ -119,8 +137,17 @@ TEST_F(HandOverTest, OtherKindsAndMalformedBlocksAreAnsweredZeroAndQueueNothing)
         {"highest kind", 0xFFFFFFFFu, good},
         {"empty block", 1, ""},
         {"no terminator at all", 1, "393471234567 ciao Marrowby"},
-        {"last terminator missing", 1, "39\0"s "347\0"s "1234567\0"s "ciao\0"s "Marrowby"},
-        {"four strings", 1, "39\0"s "347\0"s "1234567\0"s "ciao\0"s},
+        {"last terminator missing", 1,
+         "39\0"s
+         "347\0"s
+         "1234567\0"s
+         "ciao\0"s
+         "Marrowby"},
+        {"four strings", 1,
+         "39\0"s
+         "347\0"s
+         "1234567\0"s
+         "ciao\0"s},
         {"truncated in the middle", 1, good.substr(0, 10)},
         {"only zeros, four of them", 1, "\0\0\0\0"s},
     };
@@ -135,7 +162,12 @@ TEST_F(HandOverTest, NeverReadsPastTheEndOfTheBlock)
 {
     // The buffer goes on with a zero byte after the block; a reader that looks past the block's size
     // would find the fifth terminator there.
-    const std::string buffer = "39\0"s "347\0"s "1234567\0"s "ciao\0"s "Marrowby"s + "\0"s;
+    const std::string buffer = "39\0"s
+                               "347\0"s
+                               "1234567\0"s
+                               "ciao\0"s
+                               "Marrowby"s +
+                               "\0"s;
     const std::string_view block(buffer.data(), buffer.size() - 1);
     EXPECT_FALSE(handOver.Receive(1, block));
     EXPECT_TRUE(queued.empty());
@@ -151,7 +183,11 @@ TEST(HandOverBlockTest, EmptyStringsAreStringsAndEncodingRoundTrips)
     HandOverBlock block{"39", "347", "1234567", "riga 1\r\nriga 2 \x80", "Marrowby"};
     const auto bytes = block.Encode();
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(*bytes, "39\0"s "347\0"s "1234567\0"s "riga 1\r\nriga 2 \x80\0"s "Marrowby\0"s);
+    EXPECT_EQ(*bytes, "39\0"s
+                      "347\0"s
+                      "1234567\0"s
+                      "riga 1\r\nriga 2 \x80\0"s
+                      "Marrowby\0"s);
     const auto back = HandOverBlock::Parse(1, *bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->text, block.text);

@@ -1,8 +1,8 @@
 #include "shell/AboutBox.h"
+#include "WidgetTest.h"
 #include "shell/AppIcons.h"
 #include "shell/MarkupDocument.h"
 #include "shell/MarkupLabel.h"
-#include "WidgetTest.h"
 #include "widgets/UiText.h"
 
 #include <QDesktopServices>
@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -47,6 +48,18 @@ public slots:
 MarkupDocument parseAbout(int sent)
 {
     return MarkupDocument::parse(ui::toQt(AboutBox::markupText(kMaker, kProgram, sent)));
+}
+
+TEST(AboutBoxMarkup, TheTextIsTheFormatWithAddressesPicturesAndCount)
+{
+    const char* format =
+        "<font color='0,0,0' size='15'><br><a href='%s' style='u'><img src='#%d' border='0'></a><br>e<br><br>"
+        "<a href='%s' style='u'><img src='#%d' border='0'></a><br><br>presentano<br><br>"
+        "<font color='0,0,0' size='20'> Marrowby Quillon ver 1.6</font><br><vspace size='20'>"
+        "Hai gi\xE0 inviato<br><font color='0,0,255'>%d</font><br> messaggi!</font>";
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, format, kMaker.c_str(), 256, kProgram.c_str(), 201, 1234);
+    EXPECT_EQ(AboutBox::markupText(kMaker, kProgram, 1234), std::string(expected));
 }
 
 TEST(AboutBoxMarkup, TheAboutTextHasBothLogosAsLinksAndTheCount)
@@ -124,8 +137,9 @@ TEST(MarkupParser, UnknownTagsAreDroppedTheirTextKept)
 
 TEST(MarkupParser, FontsNestAndLinksEndWithTheirElement)
 {
-    const MarkupDocument doc = MarkupDocument::parse(QStringLiteral(
-        "<font color='300,-5,16' size='30'>a<a href='http://h.example/'>b</a>c<font size='9999'>d</font>e</font>f"));
+    const MarkupDocument doc = MarkupDocument::parse(
+        QStringLiteral("<font color='300,-5,16' size='30'>a<a href='http://h.example/'>b</a>c<font "
+                       "size='9999'>d</font>e</font>f"));
     std::vector<MarkupDocument::Style> styles;
     for (const MarkupDocument::Item& item : doc.items())
         styles.push_back(item.style);
@@ -351,7 +365,8 @@ TEST(AppIcons, Screenshot)
                                AppIcons::trayIcon(TrayState::Sending), AppIcons::trayIcon(TrayState::Failed)};
         for (const QIcon& icon : small) {
             const QImage pixels = icon.pixmap(16, 16).toImage();
-            p.drawImage(QRect(x, 228, 48, 48), pixels.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            p.drawImage(QRect(x, 228, 48, 48),
+                        pixels.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::FastTransformation));
             x += 60;
         }
     }

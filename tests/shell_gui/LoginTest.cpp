@@ -1,8 +1,8 @@
 #include "shell/LoginDialog.h"
 #include "shell/LoginFlow.h"
 
-#include "compose/CSMS.h"
 #include "common/IniFile.h"
+#include "compose/CSMS.h"
 #include "shell/Credentials.h"
 #include "widgets/UiText.h"
 

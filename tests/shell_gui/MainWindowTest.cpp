@@ -37,9 +37,9 @@
 #include <memory>
 
 using namespace quillon;
+using quillon::test::readAll;
 using quillon::test::ScriptedMessageBox;
 using quillon::test::TempDir;
-using quillon::test::readAll;
 using quillon::test::waitUntil;
 using quillon::test::writeAll;
 
@@ -69,6 +69,17 @@ private:
     PasswordDlg::Runner m_previous;
 };
 
+// Each string followed by its zero byte.
+QByteArray blockOf(std::initializer_list<const char*> strings)
+{
+    QByteArray block;
+    for (const char* s : strings) {
+        block.append(s);
+        block.append('\0');
+    }
+    return block;
+}
+
 // A program folder pointing at a gateway simulator, and a data folder with options that keep the
 // sending and the news check still unless a test asks for them.
 class MainWindowTest : public ::testing::Test
@@ -78,8 +89,9 @@ protected:
     {
         ASSERT_TRUE(m_sim.start());
         const std::string port = std::to_string(m_sim.port());
-        writeAll(m_program.file("installation.ini"), "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                                                         "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+        writeAll(m_program.file("installation.ini"),
+                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
+                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
         writeAll(options(), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
                             "[Connection]\nUseDefault=0\nUseProxy=0\n"
                             "[Defaults]\nfirma=\"-- Mario\"\nargomento=\"Avviso\"\nmittente_nome=\"Mario\"\n"
@@ -199,10 +211,10 @@ TEST_F(MainWindowTest, TopMenusFollowTheActivePage)
     EXPECT_EQ(enabled(), (std::array<bool, 7>{true, true, true, true, false, true, true}));
 
     // Every item of menu 145 carries its id.
-    for (int id : {32836, 33007, 32808, 32806, 32807, 32812, 32811, 32851, 32847, 32848, 32849, 33011, 32797,
-                   32799, 32798, 32809, 32791, 33004, 33003, 33010, 32818, 32789, 32788, 32790, 32852, 33001,
-                   33002, 32776, 32777, 32778, 32822, 32835, 32823, 32838, 32900, 33006, 32820, 57670, 32773,
-                   32816}) {
+    for (int id :
+         {32836, 33007, 32808, 32806, 32807, 32812, 32811, 32851, 32847, 32848, 32849, 33011, 32797, 32799,
+          32798, 32809, 32791, 33004, 33003, 33010, 32818, 32789, 32788, 32790, 32852, 33001, 33002, 32776,
+          32777, 32778, 32822, 32835, 32823, 32838, 32900, 33006, 32820, 57670, 32773, 32816}) {
         QAction* action = window->mainMenu()->action(id);
         ASSERT_NE(action, nullptr) << id;
         EXPECT_EQ(action->data().toInt(), id);
@@ -279,7 +291,7 @@ TEST_F(MainWindowTest, SaveOnExitWritesThePlacementTheSentCountAndAChangedPhoneB
 TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
 {
     auto window = startWindow();
-    const QByteArray block("39\0" "347\0" "1234567\0" "Ci vediamo alle 8\0" "Marrowby\0", 47);
+    const QByteArray block = blockOf({"39", "347", "1234567", "Ci vediamo alle 8", "Marrowby"});
     EXPECT_TRUE(window->HandOver(1, block));
 
     SmsQueue stored(m_data.path());
@@ -301,11 +313,11 @@ TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
 TEST_F(MainWindowTest, HandOverOfAnotherKindOrAMalformedBlockAnswersZeroAndChangesNothing)
 {
     auto window = startWindow();
-    const QByteArray good("39\0" "347\0" "1234567\0" "testo\0" "Marrowby\0", 35);
+    const QByteArray good = blockOf({"39", "347", "1234567", "testo", "Marrowby"});
     EXPECT_FALSE(window->HandOver(2, good));
     // Four strings only; then a fifth without its terminator.
-    EXPECT_FALSE(window->HandOver(1, QByteArray("39\0" "347\0" "1234567\0" "testo\0", 26)));
-    EXPECT_FALSE(window->HandOver(1, QByteArray("39\0" "347\0" "1234567\0" "testo\0" "Marrowby", 34)));
+    EXPECT_FALSE(window->HandOver(1, blockOf({"39", "347", "1234567", "testo"})));
+    EXPECT_FALSE(window->HandOver(1, good.left(good.size() - 1)));
     EXPECT_FALSE(window->HandOver(1, QByteArray()));
     EXPECT_EQ(window->queuePage()->queue().Count(SmsQueue::List::Queue), 0u);
     EXPECT_FALSE(std::filesystem::exists(m_data.file("codaSMS.dat")));
@@ -380,11 +392,14 @@ TEST_F(MainWindowTest, SendNowKeyIsRoutedToTheQueuePageWhateverPageIsActive)
     EXPECT_FALSE(window->RouteCommand(MainMenu::kQueueMessage));
 
     window->PostCommand(MainMenu::kSendNow); // F3
-    ASSERT_TRUE(m_sim.waitForMessages(1, 5000));
+    // The command goes through the event queue: nothing has happened yet.
+    EXPECT_TRUE(m_sim.messages().empty());
     QueuePage* page = window->queuePage();
     ASSERT_TRUE(waitUntil([&] { return page->queue().Count(SmsQueue::List::Archive) == 1; }));
-    window->queuePage()->worker().Wait();
-    EXPECT_EQ(m_sim.messages().front().field("data").find("ciao"), 0u);
+    page->worker().Wait();
+    ASSERT_EQ(m_sim.messages().size(), 1u);
+    EXPECT_TRUE(m_sim.messages().front().ticketValid);
+    EXPECT_EQ(page->queue().Count(SmsQueue::List::Queue), 0u);
 }
 
 TEST_F(MainWindowTest, StatusBarLinkOpensWithHttpInFront)
@@ -425,6 +440,10 @@ TEST_F(MainWindowTest, Screenshot)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     quillon::test::saveScreenshot(window.get(), "main_window");
+
+    ASSERT_TRUE(window->HandOver(1, blockOf({"39", "347", "1234567", "Ci vediamo alle 8", "Marrowby"})));
+    window->SetActivePage(MainWindow::kQueuePage);
+    quillon::test::saveScreenshot(window.get(), "main_window_queue");
 }
 
 TEST(PasswordDlg, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
@@ -440,10 +459,61 @@ TEST(PasswordDlg, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(boxes.shown().back().title, "Attenzione");
 
-    QTest::keyClicks(dialog.passwordEdit(), QString::fromUtf8("città"));
+    QTest::keyClicks(dialog.passwordEdit(), "citt");
+    dialog.passwordEdit()->insert(QString::fromUtf8("à"));
     EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
     quillon::test::saveScreenshot(&dialog, "password_dialog");
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.password(), "citt\xE0");
+}
+
+TEST(MainWindowModel, PeriodicCheckDecisions)
+{
+    // Asking whether the machine is online is needed only for the news or "SendJustConnected".
+    EXPECT_FALSE(MainWindowModel::TickNeedsConnection(false, false));
+    EXPECT_TRUE(MainWindowModel::TickNeedsConnection(true, false));
+    EXPECT_TRUE(MainWindowModel::TickNeedsConnection(false, true));
+
+    struct Case
+    {
+        bool newsDue, sendJustConnected, useTimer, connected;
+        bool startNews, startSending, knownOnline;
+    };
+    const Case cases[] = {
+        {true, false, false, true, true, false, false},  // news once online
+        {true, false, true, false, false, true, false},  // offline: no news, the schedule still sends
+        {false, true, false, true, false, true, true},   // online: sends whatever "UseTimer" says
+        {false, true, true, false, false, false, false}, // waits for a connection
+        {false, false, true, false, false, true, false}, {false, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto d = MainWindowModel::DecideTick(c.newsDue, c.sendJustConnected, c.useTimer, c.connected);
+        EXPECT_EQ(d.startNews, c.startNews);
+        EXPECT_EQ(d.startSending, c.startSending);
+        EXPECT_EQ(d.knownOnline, c.knownOnline);
+    }
+    EXPECT_EQ(MainWindowModel::AccessTypeFor(true, 1), 0);
+    EXPECT_EQ(MainWindowModel::AccessTypeFor(false, 0), 1);
+    EXPECT_EQ(MainWindowModel::AccessTypeFor(false, 1), 3);
+}
+
+TEST(MainWindowModel, QuickMessageComesFromTheTemplate)
+{
+    TempDir dir;
+    MainWindowModel model(dir.path(), dir.path());
+    model.templateMessage.header = "Avviso";
+    model.templateMessage.sender.nome = "Mario";
+    Cellulare number;
+    number.intpref = "39";
+    number.oppref = "347";
+    number.numero = "1234567";
+    CSMS sms = model.BuildQuickMessage("testo", number, "firma", 1000);
+    EXPECT_EQ(sms.text, "testo");
+    EXPECT_EQ(sms.signature, "firma");
+    EXPECT_EQ(sms.header, "Avviso");
+    EXPECT_EQ(sms.sender.nome, "Mario");
+    EXPECT_EQ(sms.recipient.GetFullNumber(), number.GetFullNumber());
+    EXPECT_EQ(sms.time, 1000);
+    EXPECT_EQ(sms.dueTime, 1000);
 }

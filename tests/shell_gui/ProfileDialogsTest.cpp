@@ -526,6 +526,7 @@ TEST_F(ProfileDialogsTest, FolderPickerPathFieldIsEditable)
     EXPECT_TRUE(quillon::test::waitUntil([&] {
         return tree->model()->index(0, 0, tree->currentIndex().parent()).data().toString() == "Luca";
     }));
+    tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     saveScreenshot(&picker, "folder_picker");
 
     retype(path, "");

@@ -1,7 +1,7 @@
+#include "WidgetTest.h"
 #include "platform/InstanceChannel.h"
 #include "shell/Application.h"
 #include "shell/FunctionKeyFilter.h"
-#include "WidgetTest.h"
 
 #include "TempDir.h"
 
@@ -91,9 +91,14 @@ TEST(Startup, SecondStartBringsTheFirstCopyForwardAndEnds)
     // No dialog, no window: the second copy did nothing else.
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_TRUE(first.IsListening());
-    // A hand-over before the main window exists is refused, and the channel goes on serving.
-    EXPECT_EQ(InstanceChannel::SendHandOver(settings.instanceName, 1, QByteArray("x")),
-              InstanceChannel::Answer::Refused);
+    // A hand-over before the main window exists is answered 0, and the channel goes on serving.
+    std::atomic<int> answer{-1};
+    std::thread sender([&] {
+        answer = static_cast<int>(InstanceChannel::SendHandOver(settings.instanceName, 1, QByteArray("x")));
+    });
+    test::waitUntil([&] { return answer >= 0; }, 10000);
+    sender.join();
+    EXPECT_EQ(answer, static_cast<int>(InstanceChannel::Answer::Refused));
 }
 
 TEST(Startup, CommandLineAndTraySwitch)
@@ -188,8 +193,8 @@ TEST_F(FunctionKeyTest, HeldF2PostsItsCommandOnceOnRelease)
 TEST_F(FunctionKeyTest, EachFunctionKeyItsCommandOtherKeysNone)
 {
     const std::pair<int, int> keys[] = {
-        {Qt::Key_F1, 57670}, {Qt::Key_F2, 32851}, {Qt::Key_F3, 32836}, {Qt::Key_F4, 32797}, {Qt::Key_F5, 0},
-        {Qt::Key_A, 0},
+        {Qt::Key_F1, 57670}, {Qt::Key_F2, 32851}, {Qt::Key_F3, 32836},
+        {Qt::Key_F4, 32797}, {Qt::Key_F5, 0},     {Qt::Key_A, 0},
     };
     for (const auto& [k, command] : keys) {
         posted.clear();
