@@ -187,3 +187,17 @@ TEST_F(ProgramFolderTest, EnvironmentOfTheProcess)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramFolderBuildTree, ProgramInItsBuildTreeSeedsFromTheSources)
+{
+    // This test program lives in the build tree, like a quillon run from it.
+    const std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const ProgramFolder::Environment e = ProgramFolder::FromProcess(self);
+    ASSERT_FALSE(e.installedDataFolders.empty());
+    EXPECT_EQ(fs::path(e.installedDataFolders.front()).filename(), "resources");
+    EXPECT_TRUE(fs::exists(e.installedDataFolders.front() + "/waves/success.wav"));
+}
+
+} // namespace
