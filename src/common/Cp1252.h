@@ -18,6 +18,11 @@ std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 
 std::string toUtf8(std::string_view text);
+
+// Lower case of a byte: ASCII and the accented Latin capitals.
+unsigned char foldCase(unsigned char c);
+// Equal ignoring letter case (as names of sections, profiles and contacts are compared).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string fromUtf8(std::string_view utf8);
 
 } // namespace Cp1252

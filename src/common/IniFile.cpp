@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/Cp1252.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -18,33 +20,9 @@ std::recursive_mutex& fileLock()
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
-// Lower case of a Windows-1252 byte: ASCII and the accented Latin letters.
-unsigned char foldCase(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x8A:
-    case 0x8C:
-    case 0x8E:
-        return static_cast<unsigned char>(c + 0x10);
-    case 0x9F:
-        return 0xFF;
-    default:
-        return c;
-    }
-}
-
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return Cp1252::equalsIgnoringCase(a, b);
 }
 
 std::string_view trim(std::string_view s)

@@ -2,40 +2,11 @@
 
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
+#include "common/Cp1252.h"
 
 namespace quillon {
 
 namespace {
-
-// Lower case of a Windows-1252 byte, accented capitals included.
-unsigned char foldCase(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A: // S caron
-    case 0x8C: // OE
-    case 0x8E: // Z caron
-        return static_cast<unsigned char>(c + 16);
-    case 0x9F: // Y diaeresis
-        return 0xFF;
-    default:
-        return c;
-    }
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // Leading decimal digits of a slice of the birth-date text; whatever else ends the number.
 int leadingNumber(const std::string& text, size_t from, size_t count)
@@ -169,13 +140,13 @@ std::string CContact::GetDisplayText() const
 bool CContact::IsSameContact(const CContact& other) const
 {
     return intpref == other.intpref && numero == other.numero && oppref == other.oppref &&
-           equalsNoCase(nome, other.nome);
+           Cp1252::equalsIgnoringCase(nome, other.nome);
 }
 
 bool CContact::IsSameNumber(const CContact& other) const
 {
-    return equalsNoCase(intpref, other.intpref) && equalsNoCase(numero, other.numero) &&
-           equalsNoCase(oppref, other.oppref);
+    return Cp1252::equalsIgnoringCase(intpref, other.intpref) && Cp1252::equalsIgnoringCase(numero, other.numero) &&
+           Cp1252::equalsIgnoringCase(oppref, other.oppref);
 }
 
 } // namespace quillon

@@ -1,5 +1,7 @@
 #include "shell/UserList.h"
 
+#include "common/Cp1252.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -15,25 +17,6 @@ std::string currentDirectory()
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     return ec ? std::string(".") : cwd.string();
-}
-
-// Lower case of a Windows-1252 byte: ASCII and the accented Latin letters.
-unsigned char foldCase(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 0x20);
-    switch (c) {
-    case 0x8A:
-    case 0x8C:
-    case 0x8E:
-        return static_cast<unsigned char>(c + 0x10);
-    case 0x9F:
-        return 0xFF;
-    default:
-        return c;
-    }
 }
 
 } // namespace
@@ -111,12 +94,7 @@ bool UserList::WriteDefault()
 
 bool UserList::SameName(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return Cp1252::equalsIgnoringCase(a, b);
 }
 
 } // namespace quillon
