@@ -1,3 +1,4 @@
+#include "RomeTime.h"
 #include "gateway/NewsCheck.h"
 
 #include "gateway/HttpEngine.h"
@@ -51,19 +52,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Item> m_items;
 };
-
-// Local time in Rome (the tests run with TZ=Europe/Rome).
-int32_t localTime(int year, int month, int day, int hour, int minute)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return static_cast<int32_t>(std::mktime(&t));
-}
 
 const int32_t kNow = 1718000000; // June 2024
 
@@ -273,15 +261,15 @@ TEST_F(NewsCheckTest, DueOncePerCalendarDay)
         bool due;
     };
     const std::vector<Case> cases = {
-        {"never checked", true, 0, localTime(2024, 6, 10, 12, 0), true},
-        {"option off", false, 0, localTime(2024, 6, 10, 12, 0), false},
-        {"earlier the same day", true, localTime(2024, 6, 10, 0, 1), localTime(2024, 6, 10, 23, 59), false},
-        {"just after midnight", true, localTime(2024, 6, 9, 23, 59), localTime(2024, 6, 10, 0, 1), true},
-        {"new month", true, localTime(2024, 5, 31, 22, 0), localTime(2024, 6, 1, 8, 0), true},
-        {"new year, earlier month", true, localTime(2023, 12, 31, 22, 0), localTime(2024, 1, 1, 8, 0), true},
-        {"clock put back", true, localTime(2024, 6, 11, 9, 0), localTime(2024, 6, 10, 9, 0), false},
-        {"clock put back a year, later month", true, localTime(2025, 1, 5, 9, 0),
-         localTime(2024, 6, 10, 9, 0), false},
+        {"never checked", true, 0, quillon::test::romeTime(2024, 6, 10, 12, 0), true},
+        {"option off", false, 0, quillon::test::romeTime(2024, 6, 10, 12, 0), false},
+        {"earlier the same day", true, quillon::test::romeTime(2024, 6, 10, 0, 1), quillon::test::romeTime(2024, 6, 10, 23, 59), false},
+        {"just after midnight", true, quillon::test::romeTime(2024, 6, 9, 23, 59), quillon::test::romeTime(2024, 6, 10, 0, 1), true},
+        {"new month", true, quillon::test::romeTime(2024, 5, 31, 22, 0), quillon::test::romeTime(2024, 6, 1, 8, 0), true},
+        {"new year, earlier month", true, quillon::test::romeTime(2023, 12, 31, 22, 0), quillon::test::romeTime(2024, 1, 1, 8, 0), true},
+        {"clock put back", true, quillon::test::romeTime(2024, 6, 11, 9, 0), quillon::test::romeTime(2024, 6, 10, 9, 0), false},
+        {"clock put back a year, later month", true, quillon::test::romeTime(2025, 1, 5, 9, 0),
+         quillon::test::romeTime(2024, 6, 10, 9, 0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
