@@ -13,6 +13,7 @@ struct Source
     std::mutex lock;
     std::string path = MachineId::defaultPath();
     std::optional<uint32_t> fixed;
+    std::optional<uint32_t> read; // the file's number, read once per path: it does not change in a run
 };
 
 Source& source()
@@ -46,18 +47,15 @@ uint32_t MachineId::parse(const std::string& text)
 
 uint32_t MachineId::number()
 {
-    std::string path;
-    {
-        Source& s = source();
-        std::lock_guard guard(s.lock);
-        if (s.fixed)
-            return *s.fixed;
-        path = s.path;
+    Source& s = source();
+    std::lock_guard guard(s.lock);
+    if (s.fixed)
+        return *s.fixed;
+    if (!s.read) {
+        std::string text;
+        s.read = FileIo::readFile(s.path, text) ? parse(text) : 0;
     }
-    std::string text;
-    if (!FileIo::readFile(path, text))
-        return 0;
-    return parse(text);
+    return *s.read;
 }
 
 void MachineId::setPath(const std::string& path)
@@ -65,6 +63,7 @@ void MachineId::setPath(const std::string& path)
     Source& s = source();
     std::lock_guard guard(s.lock);
     s.path = path;
+    s.read.reset();
 }
 
 void MachineId::setOverride(std::optional<uint32_t> value)

@@ -4,6 +4,8 @@
 #include "common/MachineId.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace quillon::SealedSecret {
@@ -12,9 +14,20 @@ namespace {
 
 constexpr std::string_view kMark = "\x01QS1:";
 
-Blowfish cipher()
+// The key schedule is costly and every record of a large archive may hold a secret: build it once
+// per machine number (tests change the number).
+std::shared_ptr<const Blowfish> cipher()
 {
-    return Blowfish(std::string(QUILLON_PASSWORD_KEY) + std::to_string(MachineId::number()));
+    static std::mutex mutex;
+    static uint32_t cachedFor = 0;
+    static std::shared_ptr<const Blowfish> cached;
+    const uint32_t machine = MachineId::number();
+    std::lock_guard lock(mutex);
+    if (!cached || cachedFor != machine) {
+        cached = std::make_shared<const Blowfish>(std::string(QUILLON_PASSWORD_KEY) + std::to_string(machine));
+        cachedFor = machine;
+    }
+    return cached;
 }
 
 int hexValue(char c)
@@ -41,7 +54,7 @@ std::string Seal(const std::string& secret)
     std::vector<uint8_t> bytes(secret.begin(), secret.end());
     bytes.push_back(0);
     bytes.resize((bytes.size() + Blowfish::kBlockSize - 1) / Blowfish::kBlockSize * Blowfish::kBlockSize, 0);
-    cipher().encrypt(bytes.data(), bytes.size());
+    cipher()->encrypt(bytes.data(), bytes.size());
     static const char kHex[] = "0123456789ABCDEF";
     std::string out(kMark);
     for (uint8_t b : bytes) {
@@ -65,7 +78,7 @@ std::string Open(const std::string& stored)
             return {};
         bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
-    cipher().decrypt(bytes.data(), bytes.size());
+    cipher()->decrypt(bytes.data(), bytes.size());
     // A right key leaves the secret, a zero and only zeros after it.
     size_t end = 0;
     while (end < bytes.size() && bytes[end] != 0)
