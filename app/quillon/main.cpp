@@ -1,6 +1,7 @@
 // quillon: the SMS sender.
 
 #include "shell/Application.h"
+#include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
+    quillon::UseItalianInterface(app);
 
     quillon::QtMessageBox messageBox;
     quillon::MessageBox::install(&messageBox);

@@ -22,4 +22,16 @@ inline constexpr int kDamagedKeptAside = 35214;
 // The same when the damaged file could not be kept aside: %s its name, %d the contacts kept.
 inline constexpr int kDamagedNotKeptAside = 35215;
 
+// The phonebook page and its list (35220-35249).
+inline constexpr int kNoContactSelected = 35220;
+inline constexpr int kConfirmDeleteContacts = 35221; // %d the number of contacts
+inline constexpr int kCannotOpenClipboard = 35222;
+inline constexpr int kCannotEmptyClipboard = 35223;
+inline constexpr int kCannotSetClipboard = 35224;
+inline constexpr int kContactCount = 35225; // %d the number of contacts
+inline constexpr int kCaptionPhoneBookInfo = 35226;
+// Contact search and duplicates (35250-35269).
+inline constexpr int kNoDuplicates = 35250;
+inline constexpr int kCaptionDuplicates = 35251;
+
 } // namespace quillon::PhoneBookTexts

@@ -7,6 +7,7 @@
 #include "gateway/NewsCheck.h"
 #include "phonebook/CRubricaPage.h"
 #include "phonebook/PasswordDlg.h"
+#include "phonebook/PhoneBookFileCommands.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "shell/AboutBox.h"
@@ -48,6 +49,9 @@ MainWindow::MainWindow(MainWindowStart start)
     setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
     m_menu = new MainMenu(menuBar(), this);
     connect(m_menu, &MainMenu::command, this, [this](int id) { RouteCommand(id); });
+    m_phoneBookFiles = std::make_unique<PhoneBookFileCommands>(
+        m_model->phoneBook(), m_model->workingCopy(), this,
+        [this](bool checked) { m_menu->action(MainMenu::kProtect)->setChecked(checked); });
 
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::BringToFront);
@@ -352,6 +356,24 @@ bool MainWindow::HandleCommand(int id)
     case MainMenu::kHomePage:
         openHomePage();
         return true;
+    case MainMenu::kLoadPhoneBook:
+        m_phoneBookFiles->Open(false);
+        return true;
+    case MainMenu::kImportQuillon:
+        m_phoneBookFiles->Open(true);
+        return true;
+    case MainMenu::kSaveCopy:
+        m_phoneBookFiles->SaveCopy();
+        return true;
+    case MainMenu::kSaveAsText:
+        m_phoneBookFiles->SaveAsText();
+        return true;
+    case MainMenu::kProtect:
+        m_phoneBookFiles->ToggleProtection();
+        return true;
+    case MainMenu::kChangePassword:
+        m_phoneBookFiles->ChangePassword();
+        return true;
     case TrayIcon::kShow:
     case TrayIcon::kBringToFront:
         BringToFront();
@@ -443,8 +465,7 @@ void MainWindow::SaveOnExit()
     const QSize normal = m_normalSize.isValid() ? m_normalSize : size();
     placement.width = normal.width();
     placement.height = normal.height();
-    // A protected phonebook always has its password here: the start-up asked for it.
-    m_model->SaveOnExit(placement, {}, [this] { m_tray->Remove(); });
+    m_model->SaveOnExit(placement, m_phoneBookFiles->NewPasswordPrompt(), [this] { m_tray->Remove(); });
 }
 
 void MainWindow::changeEvent(QEvent* event)

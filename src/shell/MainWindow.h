@@ -32,6 +32,7 @@ class MainWindowModel;
 class NewsCheck;
 class Options;
 class PhoneBook;
+class PhoneBookFileCommands;
 class QueuePage;
 class TrayIcon;
 struct MainCounters;
@@ -156,6 +157,7 @@ private:
     CRubricaPage* m_phoneBookPage = nullptr;
     QTimer* m_checkTimer = nullptr;
     CommandRouter m_router;
+    std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
 
     std::thread m_probe;
     std::atomic<bool> m_probing{false};

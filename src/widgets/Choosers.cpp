@@ -1,11 +1,49 @@
 #include "widgets/Choosers.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 
 namespace quillon {
 
 namespace {
+
+constexpr const char* kOptionBoxName = "fileOptionBox";
+
+// The check box one row below the file-type selector, under the selector itself.
+void addOptionBox(QFileDialog* dialog, const FileDialogRequest& request)
+{
+    auto* box = new QCheckBox(request.optionText, dialog);
+    box->setObjectName(QString::fromLatin1(kOptionBoxName));
+    box->setChecked(request.optionChecked);
+    auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    const int at = grid && types ? grid->indexOf(types) : -1;
+    if (at < 0) {
+        dialog->layout()->addWidget(box);
+        return;
+    }
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    grid->addWidget(box, row + rowSpan, column, 1, columnSpan);
+}
+
+std::optional<FileDialogChoice> run(QWidget* parent, const FileDialogRequest& request, bool save)
+{
+    QFileDialog* dialog = Choosers::createFileDialog(parent, request, save);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    std::optional<FileDialogChoice> choice;
+    if (accepted && !dialog->selectedFiles().isEmpty())
+        choice = Choosers::choiceOf(*dialog);
+    delete dialog;
+    return choice;
+}
 
 class QtChoosers : public Choosers
 {
@@ -32,12 +70,74 @@ public:
         const QColor c = QColorDialog::getColor(initial, parent);
         return c.isValid() ? std::optional(c) : std::nullopt;
     }
+    std::optional<FileDialogChoice> openFileFor(QWidget* parent, const FileDialogRequest& request) override
+    {
+        return run(parent, request, false);
+    }
+    std::optional<FileDialogChoice> saveFileFor(QWidget* parent, const FileDialogRequest& request) override
+    {
+        return run(parent, request, true);
+    }
 };
 
 QtChoosers g_qt;
 Choosers* g_current = nullptr;
 
 } // namespace
+
+std::optional<FileDialogChoice> Choosers::openFileFor(QWidget* parent, const FileDialogRequest& request)
+{
+    const std::optional<QString> path = openFile(parent, request.caption, request.dir, request.filter);
+    if (!path)
+        return std::nullopt;
+    return FileDialogChoice{withDefaultSuffix(*path, request.defaultSuffix), false};
+}
+
+std::optional<FileDialogChoice> Choosers::saveFileFor(QWidget* parent, const FileDialogRequest& request)
+{
+    const std::optional<QString> path = saveFile(parent, request.caption, request.dir, request.filter);
+    if (!path)
+        return std::nullopt;
+    return FileDialogChoice{withDefaultSuffix(*path, request.defaultSuffix), false};
+}
+
+QFileDialog* Choosers::createFileDialog(QWidget* parent, const FileDialogRequest& request, bool save)
+{
+    auto* dialog = new QFileDialog(parent, request.caption, request.dir, request.filter);
+    // The platform's own dialog cannot take the extra check box.
+    if (!request.optionText.isEmpty())
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    dialog->setDefaultSuffix(request.defaultSuffix);
+    if (!request.optionText.isEmpty())
+        addOptionBox(dialog, request);
+    return dialog;
+}
+
+FileDialogChoice Choosers::choiceOf(const QFileDialog& dialog)
+{
+    FileDialogChoice choice;
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty())
+        choice.path = withDefaultSuffix(files.front(), dialog.defaultSuffix());
+    if (const auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(kOptionBoxName)))
+        choice.option = box->isChecked();
+    return choice;
+}
+
+QString Choosers::withDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (suffix.isEmpty() || path.isEmpty() || QFileInfo(path).fileName().contains(u'.'))
+        return path;
+    return path + u'.' + suffix;
+}
 
 Choosers& Choosers::instance()
 {

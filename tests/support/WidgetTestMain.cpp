@@ -1,4 +1,5 @@
 // The main of every widget test program: one QApplication on the platform CTest chose (offscreen).
+#include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Tests see what a user sees: the Italian interface.
+    quillon::UseItalianInterface(app);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

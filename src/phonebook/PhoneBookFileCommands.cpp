@@ -1,0 +1,197 @@
+#include "phonebook/PhoneBookFileCommands.h"
+
+#include "common/MessageBox.h"
+#include "phonebook/ChangePasswordDlg.h"
+#include "phonebook/PasswordDlg.h"
+#include "phonebook/PhoneBook.h"
+#include "phonebook/PhoneBookFile.h"
+#include "phonebook/PhoneBookTexts.h"
+#include "widgets/Choosers.h"
+#include "widgets/UiText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillon {
+
+namespace {
+
+using namespace PhoneBookTexts;
+
+// Chosen paths go to the file system as they are, not through the program's text code page.
+std::string filePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+FileDialogRequest phoneBookRequest(const QString& caption)
+{
+    FileDialogRequest request;
+    request.caption = caption;
+    request.filter = QString::fromLatin1(PhoneBookFileCommands::kPhoneBookFilter);
+    request.defaultSuffix = QStringLiteral("qlx");
+    return request;
+}
+
+} // namespace
+
+PhoneBookFileCommands::PhoneBookFileCommands(PhoneBook& phoneBook, PhoneBookWorkingCopy& workingCopy,
+                                             QWidget* parent, ProtectionMark setProtectionMark)
+    : m_phoneBook(phoneBook), m_workingCopy(workingCopy), m_parent(parent),
+      m_setProtectionMark(std::move(setProtectionMark))
+{
+}
+
+PhoneBookFileCommands::Format PhoneBookFileCommands::FormatOf(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("qlx"))
+        return Format::Quillon;
+    if (extension == QLatin1String("sm2") || extension == QLatin1String("sms") ||
+        extension == QLatin1String("dat"))
+        return Format::Old;
+    return Format::Unknown;
+}
+
+void PhoneBookFileCommands::Open(bool append)
+{
+    FileDialogRequest request = phoneBookRequest(QStringLiteral("Apri"));
+    request.fileMustExist = true;
+    const std::optional<FileDialogChoice> choice = Choosers::instance().openFileFor(m_parent, request);
+    if (!choice)
+        return;
+    const std::string path = filePath(choice->path);
+
+    switch (FormatOf(choice->path)) {
+    case Format::Quillon: {
+        const int kind = PhoneBookFile::DetectKindOfFile(path);
+        std::string password;
+        if (kind == PhoneBookFile::Protected) {
+            std::optional<std::string> typed = PasswordDlg::Ask(m_parent);
+            if (!typed)
+                return;
+            password = std::move(*typed);
+        } else if (kind == PhoneBookFile::kCannotOpen) {
+            showError(kCannotLoad);
+            return;
+        } else if (kind != PhoneBookFile::Plain) {
+            // Short files, unknown magics and the legacy scrambled kind, which is never read.
+            showError(kUnknownFormat);
+            return;
+        }
+        // A file that fails to load leaves the list as it was, even when it was to replace it.
+        if (m_phoneBook.Load(path, kind, password, append) != PhoneBookFile::kOk)
+            showError(kCannotLoad);
+        return;
+    }
+    case Format::Old:
+        if (m_phoneBook.ImportOld(path, append) != PhoneBookFile::kOk)
+            showError(kCannotLoad);
+        return;
+    case Format::Unknown:
+        showError(kUnknownFormat);
+        return;
+    }
+}
+
+void PhoneBookFileCommands::SaveCopy()
+{
+    FileDialogRequest request = phoneBookRequest(QStringLiteral("Salva con nome"));
+    request.overwritePrompt = true;
+    request.optionText = QString::fromLatin1(kProtectOption);
+    request.optionChecked = false;
+    const std::optional<FileDialogChoice> choice = Choosers::instance().saveFileFor(m_parent, request);
+    if (!choice)
+        return;
+    const std::string path = filePath(choice->path);
+    const bool protect = choice->option;
+
+    int result = PhoneBookFile::kOk;
+    switch (FormatOf(choice->path)) {
+    case Format::Quillon: {
+        std::string password;
+        if (protect) {
+            std::optional<std::string> typed = PasswordDlg::Ask(m_parent);
+            if (!typed)
+                return;
+            password = std::move(*typed);
+        }
+        result = m_phoneBook.Write(path, protect ? PhoneBookFile::Protected : PhoneBookFile::Plain, password);
+        // The writer has told the user already when the file could not be written.
+        if (result == PhoneBookFile::kCannotOpen)
+            return;
+        break;
+    }
+    case Format::Old:
+        if (protect) {
+            showError(kNoPasswordForFormat);
+            return;
+        }
+        result = m_phoneBook.ExportOld(path, ui::fromQt(QFileInfo(choice->path).suffix()));
+        break;
+    case Format::Unknown:
+        showError(kUnknownFormat);
+        return;
+    }
+    if (result != PhoneBookFile::kOk)
+        showError(kCannotSave);
+}
+
+void PhoneBookFileCommands::SaveAsText()
+{
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Salva con nome");
+    request.filter = QString::fromLatin1(kTextFilter);
+    request.defaultSuffix = QStringLiteral("txt");
+    request.overwritePrompt = false;
+    const std::optional<FileDialogChoice> choice = Choosers::instance().saveFileFor(m_parent, request);
+    if (!choice)
+        return;
+    // A file that cannot be written has been reported by the writer.
+    m_phoneBook.Write(filePath(choice->path), PhoneBookFile::TabText, std::string());
+}
+
+void PhoneBookFileCommands::ToggleProtection()
+{
+    // The session's state decides, not the menu item: a click has flipped its check mark already.
+    const bool protect = m_workingCopy.ProtectionKind() != PhoneBookFile::Protected;
+    m_workingCopy.SetProtectionKind(protect ? PhoneBookFile::Protected : PhoneBookFile::Plain);
+    updateMark();
+    m_phoneBook.SetModified();
+    SaveWorkingCopy();
+}
+
+void PhoneBookFileCommands::ChangePassword()
+{
+    if (std::optional<std::string> password = ChangePasswordDlg::Ask(m_parent, m_workingCopy.Password())) {
+        m_workingCopy.SetPassword(std::move(*password));
+        m_phoneBook.SetModified();
+    }
+    SaveWorkingCopy();
+}
+
+bool PhoneBookFileCommands::SaveWorkingCopy()
+{
+    const bool saved = m_workingCopy.Save(NewPasswordPrompt());
+    updateMark();
+    return saved;
+}
+
+PhoneBookWorkingCopy::NewPasswordPrompt PhoneBookFileCommands::NewPasswordPrompt() const
+{
+    QWidget* parent = m_parent;
+    return [parent] { return ChangePasswordDlg::Ask(parent, std::string()); };
+}
+
+void PhoneBookFileCommands::showError(int textId) const
+{
+    MessageBox::ask(textId, kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+}
+
+void PhoneBookFileCommands::updateMark() const
+{
+    if (m_setProtectionMark)
+        m_setProtectionMark(m_workingCopy.ProtectionKind() == PhoneBookFile::Protected);
+}
+
+} // namespace quillon
