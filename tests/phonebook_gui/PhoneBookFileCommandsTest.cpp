@@ -1,6 +1,7 @@
 #include "phonebook/PhoneBookFileCommands.h"
 
 #include "ScriptedMessageBox.h"
+#include "ScriptedPasswords.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/FileIo.h"
@@ -34,6 +35,8 @@ using quillon::test::TempDir;
 using quillon::test::writeAll;
 
 namespace {
+
+using test::ScriptedPasswords;
 
 using Format = PhoneBookFileCommands::Format;
 
@@ -102,32 +105,6 @@ private:
 
     std::deque<std::optional<FileDialogChoice>> m_answers;
     Choosers* m_previous;
-};
-
-// Dialog 231 answered from a list; nothing left means "Annulla".
-class ScriptedPasswords
-{
-public:
-    ScriptedPasswords()
-    {
-        m_previous = PasswordDlg::SetRunner([this](QWidget*) {
-            ++asked;
-            if (m_answers.empty())
-                return std::optional<std::string>();
-            auto answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
-    }
-    ~ScriptedPasswords() { PasswordDlg::SetRunner(std::move(m_previous)); }
-
-    void answer(std::optional<std::string> password) { m_answers.push_back(std::move(password)); }
-
-    int asked = 0;
-
-private:
-    std::deque<std::optional<std::string>> m_answers;
-    PasswordDlg::Runner m_previous;
 };
 
 // Dialog 232 opened for real each time it is asked for: a step fills it through its fields and presses

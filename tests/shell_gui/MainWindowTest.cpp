@@ -2,6 +2,7 @@
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
+#include "ScriptedPasswords.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
@@ -45,29 +46,7 @@ using quillon::test::writeAll;
 
 namespace {
 
-// Answers the start-up password question from a list; nothing left means "Annulla".
-class ScriptedPasswords
-{
-public:
-    explicit ScriptedPasswords(std::deque<std::optional<std::string>> answers) : m_answers(std::move(answers))
-    {
-        m_previous = PasswordDlg::SetRunner([this](QWidget*) {
-            ++asked;
-            if (m_answers.empty())
-                return std::optional<std::string>();
-            auto answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        });
-    }
-    ~ScriptedPasswords() { PasswordDlg::SetRunner(std::move(m_previous)); }
-
-    int asked = 0;
-
-private:
-    std::deque<std::optional<std::string>> m_answers;
-    PasswordDlg::Runner m_previous;
-};
+using test::ScriptedPasswords;
 
 // Each string followed by its zero byte.
 QByteArray blockOf(std::initializer_list<const char*> strings)
@@ -179,7 +158,7 @@ TEST_F(MainWindowTest, CancelledPhoneBookPasswordEndsWithoutSavingAnything)
     writeProtectedPhoneBook("segreto");
     const std::string bookBefore = readAll(m_data.file("Rubrica.qlx"));
     const std::string optionsBefore = readAll(options());
-    ScriptedPasswords passwords({});
+    ScriptedPasswords passwords;
     ScriptedMessageBox boxes;
 
     auto window = makeWindow();
