@@ -1,20 +1,178 @@
 #pragma once
 
+#include "compose/CSMS.h"
+#include "phonebook/Cellulare.h"
 #include "shell/CommandTarget.h"
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
 namespace quillon {
 
-// The first page of the main window, "Composizione messaggi": the message being written, its
-// recipients and the commands that queue it.
+class ComposeTextTools;
+class CRubricaListCtrl;
+class GatewayProvider;
+class MainMenu;
+class MessageTextEdit;
+class Options;
+class PhoneBook;
+class SoundPlayer;
+struct MainCounters;
+
+// What the compose page works with; nothing is owned, everything outlives the page.
+struct ComposePageSetup
+{
+    // The record the page edits and new messages start from.
+    CSMS& templateMessage;
+    Options& options;
+    const GatewayProvider& provider;
+    PhoneBook& phoneBook;
+    // The status bar's counters, and how to show them once changed.
+    MainCounters& counters;
+    std::function<void()> showCounters;
+    std::string programFolder; // Windows-1252: the header, signature and abbreviation lists
+    std::string dataFolder;    // Windows-1252: the templates
+    // The main menu: "&Modifica" is the text's context menu, "M&odelli" holds the templates. May be null.
+    MainMenu* menu = nullptr;
+    // The beep after queueing; null: none.
+    SoundPlayer* sound = nullptr;
+    // Fills the record's gateway login, asking for it when none is stored; false when cancelled.
+    std::function<bool(CSMS&)> ensureLogin;
+    // Adds the records to the queue (saved once); true when they were queued.
+    std::function<bool(const std::vector<CSMS>&)> queueMessages;
+};
+
+// The first page of the main window, "Composizione messaggi" (dialog 102): the message being
+// written, cut into coloured parts as it is typed, its header and signature, its recipients (phonebook
+// contacts or one number typed in), flash, a copy to the sender and a sending time; and the command
+// that queues one message per recipient.
 class ComposePage : public QWidget, public CommandTarget
 {
     Q_OBJECT
 public:
-    explicit ComposePage(QWidget* parent = nullptr);
+    static constexpr int kDialogId = 102;
+    static constexpr int kHeader = 1020;
+    static constexpr int kText = 1004;
+    static constexpr int kSignature = 1134;
+    static constexpr int kFlash = 1116;
+    static constexpr int kScheduleFrame = 1209;
+    static constexpr int kSchedule = 1117;
+    static constexpr int kDate = 1208;
+    static constexpr int kTime = 1207;
+    static constexpr int kQueueButton = 1010;
+    static constexpr int kList = 1024;
+    static constexpr int kTemporaryOn = 1069;
+    static constexpr int kTemporaryName = 1073;
+    static constexpr int kTemporaryIntpref = 1070;
+    static constexpr int kTemporaryOppref = 1071;
+    static constexpr int kTemporaryNumero = 1072;
+    static constexpr int kCopyToSender = 1133;
+
+    static constexpr int kIntprefMax = 3;
+    static constexpr int kOpprefMax = 5;
+    static constexpr int kNumeroMax = 10;
+    // How much of a header or signature preview is shown: its end.
+    static constexpr int kPreviewLength = 80;
+
+    // Editing commands of "&Modifica", carried out on the text.
+    static constexpr int kCut = 32808;
+    static constexpr int kCopy = 32806;
+    static constexpr int kPaste = 32807;
+    static constexpr int kDeleteSelection = 32812;
+    static constexpr int kClearText = 32811;
+    // The signature preview when there is no signature.
+    static constexpr int kNoSignatureText = 32812;
+
+    // Opens the page: lists filled, the template's recipient selected, the fields loaded.
+    explicit ComposePage(ComposePageSetup setup, QWidget* parent = nullptr);
+    ~ComposePage() override;
+
+    // The page became the active one: the fields are reloaded from the template (recounting when that
+    // changed the text, header or signature).
+    void Activate();
+    // Takes the text into the template, recomputes the counters and the colours and shows them.
+    void Recount();
+    // Loads a record into the page (the queue page's edit commands).
+    void LoadMessage(const CSMS& record);
+    // The queue command (button, "Accoda il messaggio", F2). True when messages were queued.
+    bool QueueMessage();
 
     bool HandleCommand(int id) override;
+
+    // The previews shown as tooltips of the header and signature fields (their last 80 characters).
+    std::string HeaderPreview() const;
+    std::string SignaturePreview() const;
+
+    // 0 when no sending time is set.
+    int32_t ScheduledTime() const { return m_scheduledTime; }
+    const Cellulare& TemporaryRecipient() const { return m_temporary; }
+
+    MessageTextEdit* textEdit() const { return m_text; }
+    CRubricaListCtrl* list() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void fillLists();
+    // Fields from the template (and the page's own state); true when the text, header or signature
+    // shown changed.
+    bool loadFields();
+    // Fields into the template and the page's own state.
+    void saveFields();
+    void enableTemporary();
+    void setScheduleFromPickers();
+    void setPickers(int32_t time);
+    void onSelectionMoved();
+    void showContextMenu(const QPoint& globalPos);
+    void updatePasteEnabled();
+    void keepListSelection();
+    void restoreListSelection();
+    void setTemporaryFields(const Cellulare& number);
+    Cellulare temporaryFromFields() const;
+    std::string preview(const std::string& tmpl) const;
+
+    ComposePageSetup m_setup;
+    CSMS& m_templ;
+    std::unique_ptr<ComposeTextTools> m_tools;
+
+    QComboBox* m_header = nullptr;
+    MessageTextEdit* m_text = nullptr;
+    QComboBox* m_signature = nullptr;
+    QCheckBox* m_flash = nullptr;
+    QCheckBox* m_schedule = nullptr;
+    QDateEdit* m_date = nullptr;
+    QTimeEdit* m_time = nullptr;
+    QPushButton* m_queueButton = nullptr;
+    CRubricaListCtrl* m_list = nullptr;
+    QCheckBox* m_temporaryOn = nullptr;
+    QLineEdit* m_temporaryName = nullptr;
+    QLineEdit* m_temporaryIntpref = nullptr;
+    QLineEdit* m_temporaryOppref = nullptr;
+    QLineEdit* m_temporaryNumero = nullptr;
+    QCheckBox* m_copyToSender = nullptr;
+
+    Cellulare m_temporary;
+    int32_t m_scheduledTime = 0;
+    // Set while the page itself fills fields, so that their change reports do not recount.
+    bool m_loading = false;
+    // The selected contacts, kept so that a rebuild of the list (after a phonebook change) selects them
+    // again.
+    std::vector<CContact> m_keptSelection;
+    bool m_restoringSelection = false;
 };
 
 } // namespace quillon

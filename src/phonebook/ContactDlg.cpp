@@ -1,5 +1,6 @@
 #include "phonebook/ContactDlg.h"
 
+#include "widgets/AutoAdvance.h"
 #include "widgets/UiText.h"
 
 #include <QButtonGroup>
@@ -100,8 +101,8 @@ ContactDlg::ContactDlg(QWidget* parent)
     order->addButton(m_firstToLast);
     order->addButton(m_lastToFirst);
 
-    MoveFocusWhenFull(0, m_intpref, 2, m_oppref);
-    MoveFocusWhenFull(1, m_oppref, 3, m_numero);
+    new AutoAdvance(m_intpref, 2, m_oppref, true);
+    new AutoAdvance(m_oppref, 3, m_numero, true);
 
     auto* phone = new QHBoxLayout;
     phone->setSpacing(4);
@@ -145,21 +146,6 @@ ContactDlg::ContactDlg(QWidget* parent)
     m_nome->setFocus();
 }
 
-void ContactDlg::MoveFocusWhenFull(int which, QLineEdit* from, int length, QLineEdit* to)
-{
-    m_advances[static_cast<size_t>(which)] = AutoAdvance{from, length, to, from->text().size()};
-    // Only typing that makes the field grow to the length moves on; deleting back to it does not.
-    connect(from, &QLineEdit::textEdited, this, [this, which](const QString& text) {
-        AutoAdvance& advance = m_advances[static_cast<size_t>(which)];
-        const qsizetype before = advance.previous;
-        advance.previous = text.size();
-        if (text.size() == advance.length && before < advance.length) {
-            advance.to->setFocus(Qt::OtherFocusReason);
-            advance.to->selectAll();
-        }
-    });
-}
-
 CContact ContactDlg::NewContact()
 {
     CContact fresh;
@@ -183,8 +169,6 @@ void ContactDlg::setContact(const CContact& contact)
     m_birthDateSet->setChecked(hasDate);
     m_dataNascita->setEnabled(hasDate);
     (contact.ordine == 0 ? m_lastToFirst : m_firstToLast)->setChecked(true);
-    for (AutoAdvance& advance : m_advances)
-        advance.previous = advance.from->text().size();
 }
 
 CContact ContactDlg::contact() const

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -63,16 +62,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The focus moves from `from` to `to` once typing makes `from` `length` characters long.
-    struct AutoAdvance
-    {
-        QLineEdit* from = nullptr;
-        int length = 0;
-        QLineEdit* to = nullptr;
-        qsizetype previous = 0;
-    };
-    void MoveFocusWhenFull(int which, QLineEdit* from, int length, QLineEdit* to);
-
     CContact m_initial;
     QLineEdit* m_nome;
     QLineEdit* m_cognome;
@@ -85,7 +74,6 @@ private:
     QDateTimeEdit* m_dataNascita;
     QRadioButton* m_firstToLast;
     QRadioButton* m_lastToFirst;
-    std::array<AutoAdvance, 2> m_advances;
 };
 
 } // namespace quillon

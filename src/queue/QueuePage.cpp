@@ -78,7 +78,20 @@ void QueuePage::Init()
 
 bool QueuePage::AddMessage(const CSMS& record)
 {
-    if (m_queue.Add(record) == SmsQueue::Position::None)
+    return AddMessages({record});
+}
+
+bool QueuePage::AddMessages(const std::vector<CSMS>& records)
+{
+    bool all = true;
+    bool any = false;
+    for (const CSMS& record : records) {
+        if (m_queue.Add(record) == SmsQueue::Position::None)
+            all = false;
+        else
+            any = true;
+    }
+    if (!any)
         return false;
     Refresh();
     // The schedule follows the first record of the queue, whatever its state.
@@ -88,7 +101,7 @@ bool QueuePage::AddMessage(const CSMS& record)
             m_worker->ArmSchedule(first->dueTime);
     }
     m_queue.Save();
-    return true;
+    return all;
 }
 
 bool QueuePage::StartSending(bool force, bool knownOnline)

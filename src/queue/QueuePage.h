@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QTimer;
 class QTreeWidget;
@@ -54,6 +55,9 @@ public:
     // A copy of the record joins the queue as waiting: shown, the schedule re-armed (which may start
     // sending) and the files saved. True when it was queued.
     bool AddMessage(const CSMS& record);
+    // The same for several records at once, in order: the tree is refreshed, the schedule re-armed and
+    // the files saved once for all of them. True when every record was queued.
+    bool AddMessages(const std::vector<CSMS>& records);
     // Starts a sending run when one may. force: whatever "SendJustConnected" says. knownOnline: the
     // caller has just found the machine online, so it is not asked again.
     bool StartSending(bool force, bool knownOnline = false);

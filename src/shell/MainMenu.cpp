@@ -25,9 +25,11 @@ MainMenu::MainMenu(QMenuBar* bar, QObject* parent) : QObject(parent), m_bar(bar)
     edit->addSeparator();
     AddCommand(edit, kQueueMessage, QStringLiteral("Accoda il messaggio\tF2"));
     edit->addSeparator();
-    AddCommand(edit, 32847, QStringLiteral("&Rimuovi gli spazi"));
-    AddCommand(edit, 32848, QStringLiteral("&Sostituisci abbreviazioni"));
-    AddCommand(edit, 32849, QStringLiteral("&Entrambi i metodi"));
+    QMenu* compression = edit->addMenu(QStringLiteral("C&ompressione"));
+    compression->setObjectName(QStringLiteral("compression"));
+    AddCommand(compression, 32847, QStringLiteral("&Rimuovi gli spazi"));
+    AddCommand(compression, 32848, QStringLiteral("&Sostituisci abbreviazioni"));
+    AddCommand(compression, 32849, QStringLiteral("&Entrambi i metodi"));
 
     QMenu* templates = addTopMenu(QStringLiteral("M&odelli"));
     m_loadTemplates = templates->addMenu(QStringLiteral("&Carica modelli"));
@@ -98,6 +100,22 @@ QAction* MainMenu::AddCommand(QMenu* menu, int id, const QString& text)
     connect(action, &QAction::triggered, this, [this, id] { emit command(id); });
     m_actions[id] = action;
     return action;
+}
+
+void MainMenu::RemoveCommands(QMenu* menu)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        auto it = m_actions.find(action->data().toInt());
+        if (it != m_actions.end() && it->second == action)
+            m_actions.erase(it);
+        menu->removeAction(action);
+        // The item may be the one whose command is running now: let it go once control returns.
+        if (action->parent() == menu) {
+            action->setParent(nullptr);
+            action->deleteLater();
+        }
+    }
 }
 
 QAction* MainMenu::action(int id) const

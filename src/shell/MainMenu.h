@@ -57,6 +57,8 @@ public:
     void SetTopMenusEnabled(const std::array<bool, kTopMenuCount>& enabled);
     // Gives an item its command id and reports it when chosen.
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    // Takes every item out of a menu and forgets their command ids (the template submenus are rebuilt).
+    void RemoveCommands(QMenu* menu);
 
 signals:
     void command(int id);

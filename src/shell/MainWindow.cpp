@@ -8,6 +8,7 @@
 #include "phonebook/CRubricaPage.h"
 #include "phonebook/PasswordDlg.h"
 #include "phonebook/PhoneBookFileCommands.h"
+#include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "shell/AboutBox.h"
@@ -169,7 +170,25 @@ void MainWindow::createPages()
     setCentralWidget(central);
 
     MainWindowModel& m = *m_model;
-    m_composePage = new ComposePage(m_sheet);
+    m_composeSound = std::make_unique<CanberraSoundPlayer>();
+    ComposePageSetup compose{
+        .templateMessage = m.templateMessage,
+        .options = m.options(),
+        .provider = m.provider(),
+        .phoneBook = m.phoneBook(),
+        .counters = m.counters,
+        .showCounters = [this] { RefreshCounters(); },
+        .programFolder = m.ProgramFolder(),
+        .dataFolder = m.DataFolder(),
+        .menu = m_menu,
+        .sound = m_composeSound.get(),
+        .ensureLogin = [this](CSMS& record) { return EnsureLogin(record, this, m_model->DataFolder()); },
+        .queueMessages =
+            [this](const std::vector<CSMS>& records) {
+                return m_queuePage && m_queuePage->AddMessages(records);
+            },
+    };
+    m_composePage = new ComposePage(std::move(compose), m_sheet);
 
     QueuePageSetup setup;
     setup.dataFolder = m.DataFolder();
@@ -190,6 +209,11 @@ void MainWindow::createPages()
     m_sheet->addTab(m_phoneBookPage, QStringLiteral("Rubrica"));
     m_queuePage->Init();
     connect(m_sheet, &QTabWidget::currentChanged, this, &MainWindow::EnablePageMenus);
+    connect(m_sheet, &QTabWidget::currentChanged, this, [this](int index) {
+        // By the widget, not the index: taking the pages down moves the others into place 0.
+        if (m_composePage && m_sheet->widget(index) == m_composePage)
+            m_composePage->Activate();
+    });
     // Every page is shown once; the compose page stays in front.
     for (int page : {kPhoneBookPage, kQueuePage, kComposePage})
         m_sheet->setCurrentIndex(page);

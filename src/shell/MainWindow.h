@@ -34,6 +34,7 @@ class Options;
 class PhoneBook;
 class PhoneBookFileCommands;
 class QueuePage;
+class SoundPlayer;
 class TrayIcon;
 struct MainCounters;
 
@@ -155,6 +156,8 @@ private:
     ComposePage* m_composePage = nullptr;
     QueuePage* m_queuePage = nullptr;
     CRubricaPage* m_phoneBookPage = nullptr;
+    // The compose page's beep after queueing.
+    std::unique_ptr<SoundPlayer> m_composeSound;
     QTimer* m_checkTimer = nullptr;
     CommandRouter m_router;
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;

@@ -142,9 +142,10 @@ TEST_F(MainWindowTest, StartupLoadsOptionsAndAsksAgainForAWrongPhoneBookPassword
     EXPECT_EQ(sheet->tabText(2), "Rubrica");
     EXPECT_EQ(window->ActivePage(), MainWindow::kComposePage);
 
-    // Status bar: the counters with their 17 spaces and tooltips, the link to the maker's address.
+    // Status bar: the counters with their 17 spaces (the limit is the provider's, set by the compose page)
+    // and tooltips, the link to the maker's address.
     MainStatusBar* bar = window->mainStatusBar();
-    EXPECT_EQ(bar->pane(1)->text(), "120                 ");
+    EXPECT_EQ(bar->pane(1)->text(), "160                 ");
     EXPECT_EQ(bar->pane(3)->text(), "0                 ");
     EXPECT_EQ(bar->pane(1)->toolTip(), "Numero massimo di caratteri per messaggio");
     EXPECT_EQ(bar->pane(6)->toolTip(), "Numero di caratteri selezionati");

@@ -1,0 +1,152 @@
+// One keystroke in the middle of a long message on the real compose page (offscreen): the text is cut
+// again, the counters recomputed and the parts recoloured. Headers number the parts and
+// "DifferentColors" is on. Each iteration types one letter or takes it away again, so the text keeps
+// its length. The "Painted" cases also draw the text field once, as the screen would after the key.
+#include "compose/ComposePage.h"
+#include "compose/MessageTextEdit.h"
+#include "gateway/GatewayProvider.h"
+#include "phonebook/PhoneBook.h"
+#include "shell/MainWindowModel.h"
+#include "shell/Options.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+using namespace quillon;
+
+namespace {
+
+// Words of 2 to 10 letters; with paragraphs, a line break about every 400 characters.
+QString message(int length, bool paragraphs)
+{
+    std::mt19937 random(7);
+    QString text;
+    text.reserve(length);
+    int sinceBreak = 0;
+    while (text.size() < length) {
+        const int word = 2 + static_cast<int>(random() % 9);
+        for (int i = 0; i < word; ++i)
+            text += QChar(u'a' + static_cast<char16_t>(random() % 26));
+        sinceBreak += word + 1;
+        if (paragraphs && sinceBreak > 400) {
+            text += QLatin1Char('\n');
+            sinceBreak = 0;
+        } else {
+            text += QLatin1Char(' ');
+        }
+    }
+    text.truncate(length);
+    return text;
+}
+
+struct Page
+{
+    Options options;
+    GatewayProvider provider;
+    PhoneBook phoneBook;
+    MainCounters counters;
+    CSMS templ;
+    std::unique_ptr<ComposePage> page;
+
+    Page(int length, bool paragraphs)
+    {
+        options.differentColors = true;
+        provider.maxChars = 160;
+        templ.header = "<subsms>/<nofsms> ";
+        templ.signature = " -- Mario";
+        templ.text = std::string(message(length, paragraphs).toLatin1().constData());
+        ComposePageSetup setup{.templateMessage = templ,
+                               .options = options,
+                               .provider = provider,
+                               .phoneBook = phoneBook,
+                               .counters = counters,
+                               .showCounters = [] {},
+                               .programFolder = "/nonexistent",
+                               .dataFolder = "/nonexistent",
+                               .menu = nullptr,
+                               .sound = nullptr,
+                               .ensureLogin = {},
+                               .queueMessages = {}};
+        page = std::make_unique<ComposePage>(std::move(setup));
+        page->resize(900, 560);
+        page->show();
+        page->Activate();
+        page->Recount();
+        MessageTextEdit* text = page->textEdit();
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(length / 2);
+        text->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+    }
+};
+
+void key(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void runKeystrokes(benchmark::State& state, bool paint)
+{
+    const int length = static_cast<int>(state.range(0));
+    Page page(length, state.range(1) != 0);
+    MessageTextEdit* text = page.page->textEdit();
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            key(text, Qt::Key_Backspace, QString());
+        else
+            key(text, Qt::Key_A, QStringLiteral("a"));
+        typed = !typed;
+        if (paint)
+            text->viewport()->repaint();
+    }
+    if (page.counters.charsTyped < length || page.counters.smsCount < length / 160)
+        state.SkipWithError("the keystrokes were not counted");
+    state.counters["parts"] = page.counters.smsCount;
+}
+
+void BM_Keystroke(benchmark::State& state)
+{
+    runKeystrokes(state, false);
+}
+
+void BM_KeystrokePainted(benchmark::State& state)
+{
+    runKeystrokes(state, true);
+}
+
+// Arguments: text length, paragraphs (1) or one long paragraph (0).
+BENCHMARK(BM_Keystroke)
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokePainted)
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

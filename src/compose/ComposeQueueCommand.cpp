@@ -1,0 +1,97 @@
+#include "compose/ComposeQueueCommand.h"
+
+#include "common/MessageBox.h"
+#include "gateway/GatewayProvider.h"
+#include "shell/Options.h"
+
+namespace quillon {
+
+namespace {
+
+void warn(int textId, MessageBox::Icon icon)
+{
+    MessageBox::ask(textId, kTitleAttenzione, icon, MessageBox::Buttons::Ok);
+}
+
+} // namespace
+
+ComposeQueueCommand::ComposeQueueCommand(const Options& options, const GatewayProvider& provider)
+    : m_options(options), m_provider(provider)
+{
+}
+
+bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, const Services& services) const
+{
+    if (request.text.empty()) {
+        warn(kEmptyTextText, MessageBox::Icon::None);
+        return false;
+    }
+    if (request.copyToSender && !m_options.defaultMessage.sender.IsComplete()) {
+        warn(kSenderIncompleteText, MessageBox::Icon::Warning);
+        return false;
+    }
+
+    templ.text = request.text;
+    templ.time = request.scheduledTime;
+    // A provider that schedules on its side takes every message at once.
+    templ.dueTime = m_provider.timerOnGateway ? 0 : templ.time;
+
+    const bool checkLength = !m_options.allowSplitting;
+    const auto loggedIn = [&] {
+        if (!m_provider.needsLogin)
+            return true;
+        return services.ensureLogin && services.ensureLogin(templ);
+    };
+
+    // Every record is collected first and handed over at the end: a failed check queues nothing and
+    // the queue is saved once.
+    std::vector<CSMS> records;
+    if (request.temporaryOn) {
+        if (!request.temporary.IsComplete()) {
+            warn(kTemporaryIncompleteText, MessageBox::Icon::Warning);
+            return false;
+        }
+        templ.recipient.AssignFrom(request.temporary);
+        if (checkLength && !templ.Fits(m_provider.maxChars)) {
+            warn(kTooLongText, MessageBox::Icon::None);
+            return false;
+        }
+        if (!loggedIn())
+            return false;
+        records.push_back(templ);
+    } else {
+        // The header and signature may name the recipient, so each contact is measured on its own.
+        if (checkLength) {
+            for (const CContact& contact : request.selected) {
+                templ.recipient = contact;
+                if (!templ.Fits(m_provider.maxChars)) {
+                    warn(kTooLongText, MessageBox::Icon::None);
+                    return false;
+                }
+            }
+        }
+        if (request.selected.empty()) {
+            warn(kNoContactText, MessageBox::Icon::None);
+            return false;
+        }
+        if (!loggedIn())
+            return false;
+        records.reserve(request.selected.size() + 1);
+        for (const CContact& contact : request.selected) {
+            templ.recipient = contact;
+            records.push_back(templ);
+        }
+    }
+
+    // One copy for the sender however many recipients there are; the template keeps its last
+    // recipient.
+    if (request.copyToSender) {
+        CSMS copy = templ;
+        copy.recipient = m_options.defaultMessage.sender;
+        records.push_back(std::move(copy));
+    }
+
+    return services.queue && services.queue(records);
+}
+
+} // namespace quillon

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "compose/CSMS.h"
+#include "phonebook/CContact.h"
+#include "phonebook/Cellulare.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+class GatewayProvider;
+class Options;
+
+// What the compose page has loaded from its fields when the user asks to queue the message.
+struct ComposeQueueRequest
+{
+    std::string text;
+    bool temporaryOn = false;
+    Cellulare temporary;
+    // The selected phonebook contacts, in list order.
+    std::vector<CContact> selected;
+    bool copyToSender = false;
+    // 0 when no sending time is set.
+    int32_t scheduledTime = 0;
+};
+
+// The compose page's queue command: checks the text, the sender and the recipients, asks for the
+// login when the provider needs one, and queues one copy of the template per recipient (plus the copy
+// to the sender) in a single hand-over, so the queue is saved once. A failed check queues nothing.
+class ComposeQueueCommand
+{
+public:
+    struct Services
+    {
+        // Asks for the gateway login when none is stored; false when the user cancelled.
+        std::function<bool(CSMS&)> ensureLogin;
+        // Adds every record to the queue and saves it once.
+        std::function<bool(const std::vector<CSMS>&)> queue;
+    };
+
+    // Message texts, in the order of the checks.
+    static constexpr int kEmptyTextText = 32790;
+    static constexpr int kSenderIncompleteText = 32795;
+    static constexpr int kTemporaryIncompleteText = 32949;
+    static constexpr int kTooLongText = 32900;
+    static constexpr int kNoContactText = 32791;
+
+    ComposeQueueCommand(const Options& options, const GatewayProvider& provider);
+
+    // templ is the page's template message: it takes the text and times, and ends with the last
+    // recipient set. True when the records were handed to the queue.
+    bool Run(CSMS& templ, const ComposeQueueRequest& request, const Services& services) const;
+
+private:
+    const Options& m_options;
+    const GatewayProvider& m_provider;
+};
+
+} // namespace quillon

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace quillon {
+
+class CSMS;
+class MainMenu;
+
+// The compose page's text tools: the two compression commands and the template commands with their
+// "M&odelli" submenus.
+class ComposeTextTools
+{
+public:
+    ComposeTextTools(std::string programFolder, std::string dataFolder, MainMenu* menu, QWidget* parent);
+
+    // Refills the load and delete submenus from the templates file, sorted by name.
+    void RebuildTemplateMenus();
+
+    // Compression and template commands; true when id is one of them. changed is set when the
+    // message's header, text or signature changed.
+    bool HandleCommand(int id, CSMS& message, bool& changed);
+
+    // The abbreviation list in the program folder.
+    static constexpr const char* kSubstitutionsFile = "substs.txt";
+
+private:
+    void saveTemplate(const CSMS& message);
+    bool loadTemplate(int id, CSMS& message);
+    void deleteTemplate(int id);
+    // The template name an item of one of the submenus stands for; empty when there is none.
+    std::string templateName(int id) const;
+
+    std::string m_programFolder;
+    std::string m_dataFolder;
+    MainMenu* m_menu = nullptr;
+    QWidget* m_parent = nullptr;
+};
+
+} // namespace quillon

@@ -1,0 +1,151 @@
+#include "compose/MessageTextEdit.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace quillon {
+
+MessageTextEdit::MessageTextEdit(QWidget* parent) : QTextEdit(parent), m_base(Qt::black), m_second(Qt::blue)
+{
+    setAcceptRichText(false);
+    // Tab moves on to the next control, as in a dialog.
+    setTabChangesFocus(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_replacing)
+            emit edited();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &MessageTextEdit::selectionMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &MessageTextEdit::selectionMoved);
+}
+
+QString MessageTextEdit::PlainText() const
+{
+    // toPlainText() would also turn no-break spaces into spaces; only the line breaks change here.
+    QString text = document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+void MessageTextEdit::ReplaceText(const QString& text)
+{
+    const QScopedValueRollback<bool> replacing(m_replacing, true);
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+}
+
+void MessageTextEdit::SetColours(const QColor& base, const QColor& second,
+                                 const std::vector<Range>& secondRanges)
+{
+    if (base != m_base || palette().color(QPalette::Active, QPalette::Text) != base) {
+        m_base = base;
+        QPalette p = palette();
+        p.setColor(QPalette::Active, QPalette::Text, base);
+        p.setColor(QPalette::Inactive, QPalette::Text, base);
+        setPalette(p);
+    }
+    if (second == m_second && SecondColourRanges() == secondRanges)
+        return;
+    m_second = second;
+    QTextCharFormat format;
+    format.setForeground(second);
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(static_cast<qsizetype>(secondRanges.size()));
+    QTextCursor cursor(document());
+    for (const Range& range : secondRanges) {
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.end, QTextCursor::KeepAnchor);
+        selections.append({cursor, format});
+    }
+    // Only the ranges that differ from the ones shown are repainted.
+    setExtraSelections(selections);
+}
+
+std::vector<MessageTextEdit::Range> MessageTextEdit::SecondColourRanges() const
+{
+    std::vector<Range> ranges;
+    const QList<QTextEdit::ExtraSelection> selections = extraSelections();
+    ranges.reserve(static_cast<size_t>(selections.size()));
+    for (const QTextEdit::ExtraSelection& s : selections)
+        ranges.push_back({s.cursor.selectionStart(), s.cursor.selectionEnd()});
+    return ranges;
+}
+
+QColor MessageTextEdit::ColourAt(int position) const
+{
+    for (const QTextEdit::ExtraSelection& s : extraSelections()) {
+        if (position >= s.cursor.selectionStart() && position < s.cursor.selectionEnd())
+            return s.format.foreground().color();
+    }
+    return palette().color(QPalette::Active, QPalette::Text);
+}
+
+int MessageTextEdit::CaretPosition() const
+{
+    return textCursor().position();
+}
+
+int MessageTextEdit::SelectionLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void MessageTextEdit::DeleteSelection()
+{
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void MessageTextEdit::ClearAll()
+{
+    // One step the user can undo, unlike clear().
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+bool MessageTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && source->hasText();
+}
+
+void MessageTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void MessageTextEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton)
+        emit contextMenuWanted(event->globalPosition().toPoint());
+}
+
+void MessageTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's menu opens when the button is released (above); the menu key opens it at the caret.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        emit contextMenuWanted(viewport()->mapToGlobal(cursorRect().bottomLeft()));
+}
+
+} // namespace quillon

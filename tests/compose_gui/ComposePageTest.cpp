@@ -1,0 +1,518 @@
+#include "compose/ComposePage.h"
+
+#include "RomeTime.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+#include "compose/MessageTextEdit.h"
+#include "gateway/GatewayProvider.h"
+#include "phonebook/CRubricaListCtrl.h"
+#include "phonebook/PhoneBook.h"
+#include "platform/SoundPlayer.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindowModel.h"
+#include "shell/Options.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+using quillon::test::ScriptedMessageBox;
+using quillon::test::TempDir;
+using quillon::test::writeAll;
+
+namespace {
+
+class RecordingSound : public SoundPlayer
+{
+public:
+    void PlayFile(const std::string&) override {}
+    void PlayBeep(Beep beep) override { beeps.push_back(beep); }
+    std::vector<Beep> beeps;
+};
+
+CContact person(std::string nome, std::string oppref, std::string numero)
+{
+    CContact c;
+    c.nome = std::move(nome);
+    c.cognome = "Rossi";
+    c.oppref = std::move(oppref);
+    c.numero = std::move(numero);
+    return c;
+}
+
+template <typename W> W* control(QWidget& page, int id)
+{
+    W* widget = page.findChild<W*>(QStringLiteral("c%1").arg(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+}
+
+class ComposePageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::useRomeTime();
+        m_provider.maxChars = 160;
+        m_options.defaultMessage.sender = person("Io", "333", "7654321");
+        m_templ.header.clear();
+        m_templ.signature.clear();
+        for (const CContact& c : {person("Anna", "347", "1111111"), person("Bruno", "348", "2222222"),
+                                  person("Carla", "349", "3333333"), person("Dario", "340", "4444444")})
+            m_book.AddContact(c);
+        writeAll(m_program.file("subjects.txt"), "Ciao <name>! \r\nNotizie: \n");
+        writeAll(m_program.file("signs.txt"), " -- <sender>\n");
+    }
+
+    ComposePage& open()
+    {
+        ComposePageSetup setup{
+            .templateMessage = m_templ,
+            .options = m_options,
+            .provider = m_provider,
+            .phoneBook = m_book,
+            .counters = m_counters,
+            .showCounters = [this] { ++m_countersShown; },
+            .programFolder = m_program.path(),
+            .dataFolder = m_data.path(),
+            .menu = m_menu,
+            .sound = &m_sound,
+            .ensureLogin = [](CSMS&) { return true; },
+            .queueMessages =
+                [this](const std::vector<CSMS>& records) {
+                    ++m_queueCalls;
+                    m_queued.insert(m_queued.end(), records.begin(), records.end());
+                    return true;
+                },
+        };
+        m_page = std::make_unique<ComposePage>(std::move(setup));
+        m_page->resize(900, 560);
+        return *m_page;
+    }
+
+    void showActive()
+    {
+        m_page->show();
+        QApplication::setActiveWindow(m_page.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    }
+
+    template <typename W> W* find(int id) { return control<W>(*m_page, id); }
+    MessageTextEdit* text() { return m_page->textEdit(); }
+
+    // Selects the rows of the contacts with these names, in the list's order.
+    void selectContacts(std::initializer_list<const char*> names)
+    {
+        CRubricaListCtrl* list = m_page->list();
+        list->DeselectAll();
+        for (int row = 0; row < list->model().rowCount(); ++row) {
+            for (const char* name : names) {
+                if (list->GetContactAt(row)->nome == name)
+                    list->SelectRow(row);
+            }
+        }
+    }
+
+    TempDir m_program;
+    TempDir m_data;
+    Options m_options;
+    GatewayProvider m_provider;
+    PhoneBook m_book;
+    MainCounters m_counters;
+    CSMS m_templ;
+    RecordingSound m_sound;
+    std::vector<CSMS> m_queued;
+    int m_queueCalls = 0;
+    int m_countersShown = 0;
+    MainMenu* m_menu = nullptr;
+    std::unique_ptr<ComposePage> m_page;
+};
+
+} // namespace
+
+TEST_F(ComposePageTest, OpensWithTheListsTheTemplatesRecipientAndTheProvidersLimit)
+{
+    m_templ.recipient = person("carla", "349", "3333333"); // the name ignoring case
+    m_templ.header = "Notizie: ";
+    m_templ.provider = "Altro";
+    ComposePage& page = open();
+
+    auto* header = find<QComboBox>(ComposePage::kHeader);
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_EQ(header->itemText(0), "");
+    EXPECT_EQ(header->itemText(1), "Ciao <name>! ");
+    EXPECT_EQ(header->itemText(2), "Notizie: ");
+    EXPECT_EQ(header->currentText(), "Notizie: ");
+    auto* signature = find<QComboBox>(ComposePage::kSignature);
+    ASSERT_EQ(signature->count(), 2);
+    EXPECT_EQ(signature->itemText(1), " -- <sender>");
+
+    ASSERT_EQ(page.list()->SelectedCount(), 1);
+    EXPECT_EQ(page.list()->GetCurrentContact().nome, "Carla");
+    EXPECT_EQ(m_templ.provider, "Marrowby");
+    EXPECT_EQ(m_counters.maxChars, 160);
+    EXPECT_EQ(m_counters.charsLeft, 160);
+    for (int column : {0, 4, 5, 6, 7, 8})
+        EXPECT_FALSE(page.list()->IsColumnVisible(column)) << column;
+    for (int column : {1, 2, 3})
+        EXPECT_TRUE(page.list()->IsColumnVisible(column)) << column;
+    EXPECT_EQ(find<QPushButton>(ComposePage::kQueueButton)->toolTip(), "Invia o accoda i messaggi");
+    EXPECT_FALSE(find<QLineEdit>(ComposePage::kTemporaryNumero)->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(ComposePage::kTemporaryIntpref)->text(), "39");
+
+    // A rebuild of the list after a phonebook change keeps the chosen recipients.
+    m_book.AddContact(person("Zeno", "320", "9999999"));
+    ASSERT_EQ(page.list()->SelectedCount(), 1);
+    EXPECT_EQ(page.list()->GetCurrentContact().nome, "Carla");
+}
+
+TEST_F(ComposePageTest, SecondPartOfFourHundredCharactersIsColouredWithoutAnEditOrAnUndoStep)
+{
+    m_options.color1 = 0x00102030;
+    m_options.color2 = 0x0000C000;
+    open();
+    QSignalSpy changes(text(), &QTextEdit::textChanged);
+    text()->insertPlainText(QString(400, QLatin1Char('x')));
+    ASSERT_EQ(changes.count(), 1);
+
+    const QColor color1(0x30, 0x20, 0x10);
+    const QColor color2(0x00, 0xC0, 0x00);
+    for (int position : {0, 159, 320, 399})
+        EXPECT_EQ(text()->ColourAt(position), color1) << position;
+    for (int position : {160, 200, 319})
+        EXPECT_EQ(text()->ColourAt(position), color2) << position;
+    EXPECT_EQ(m_counters.smsCount, 3);
+    EXPECT_EQ(m_counters.charsTyped, 400);
+    EXPECT_EQ(m_counters.charsLeft, 80);
+    EXPECT_EQ(m_counters.cursorPos, 400);
+    EXPECT_EQ(m_templ.text, std::string(400, 'x'));
+
+    // Colouring again in other colours is neither a change of the text nor a step to undo.
+    m_options.color2 = 0x000000FF;
+    m_page->Recount();
+    EXPECT_EQ(text()->ColourAt(200), QColor(0xFF, 0, 0));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(text()->document()->availableUndoSteps(), 1);
+    text()->undo();
+    EXPECT_TRUE(text()->PlainText().isEmpty());
+
+    // Without "DifferentColors" the whole text has the first colour.
+    text()->redo();
+    m_options.differentColors = false;
+    m_page->Recount();
+    EXPECT_EQ(text()->ColourAt(200), color1);
+    EXPECT_TRUE(text()->SecondColourRanges().empty());
+}
+
+TEST_F(ComposePageTest, SelectionUpdatesOnlyTheCursorCounters)
+{
+    open();
+    text()->insertPlainText(QStringLiteral("ciao a tutti"));
+    const int shown = m_countersShown;
+    QTextCursor cursor = text()->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    text()->setTextCursor(cursor);
+    EXPECT_EQ(m_counters.cursorPos, 0);
+    EXPECT_EQ(m_counters.selectedChars, 4);
+    cursor.setPosition(5);
+    text()->setTextCursor(cursor);
+    EXPECT_EQ(m_counters.cursorPos, 5);
+    EXPECT_EQ(m_counters.selectedChars, 0);
+    EXPECT_GT(m_countersShown, shown);
+    EXPECT_EQ(m_counters.charsTyped, 12);
+}
+
+TEST_F(ComposePageTest, TemporaryRecipientFieldsMoveTheFocusOnAsTheyFill)
+{
+    open();
+    showActive();
+    auto* on = find<QCheckBox>(ComposePage::kTemporaryOn);
+    auto* intpref = find<QLineEdit>(ComposePage::kTemporaryIntpref);
+    auto* oppref = find<QLineEdit>(ComposePage::kTemporaryOppref);
+    auto* numero = find<QLineEdit>(ComposePage::kTemporaryNumero);
+    on->setChecked(true);
+    EXPECT_TRUE(intpref->isEnabled());
+    EXPECT_FALSE(m_page->list()->isEnabled());
+
+    intpref->clear();
+    oppref->setText(QStringLiteral("320"));
+    intpref->setFocus();
+    QTest::keyClicks(intpref, QStringLiteral("39"));
+    ASSERT_TRUE(oppref->hasFocus());
+    EXPECT_EQ(oppref->selectedText(), "320");
+    QTest::keyClicks(oppref, QStringLiteral("347"));
+    EXPECT_TRUE(numero->hasFocus());
+    EXPECT_EQ(oppref->text(), "347");
+
+    // Deleting back to two characters stays in the field.
+    intpref->setFocus();
+    intpref->setText(QStringLiteral("390"));
+    intpref->end(false);
+    QTest::keyClick(intpref, Qt::Key_Backspace);
+    EXPECT_TRUE(intpref->hasFocus());
+
+    on->setChecked(false);
+    EXPECT_FALSE(numero->isEnabled());
+    EXPECT_TRUE(m_page->list()->isEnabled());
+}
+
+TEST_F(ComposePageTest, ScheduleFollowsEitherPicker)
+{
+    open();
+    auto* schedule = find<QCheckBox>(ComposePage::kSchedule);
+    auto* date = find<QDateEdit>(ComposePage::kDate);
+    auto* time = find<QTimeEdit>(ComposePage::kTime);
+    EXPECT_FALSE(date->isEnabled());
+    date->setDate(QDate(2024, 7, 10));
+    time->setTime(QTime(9, 30, 0));
+    EXPECT_EQ(m_page->ScheduledTime(), 0);
+
+    schedule->setChecked(true);
+    EXPECT_TRUE(time->isEnabled());
+    EXPECT_EQ(m_page->ScheduledTime(), test::romeTime(2024, 7, 10, 9, 30));
+    time->setTime(QTime(18, 45, 15));
+    EXPECT_EQ(m_page->ScheduledTime(), test::romeTime(2024, 7, 10, 18, 45) + 15);
+    date->setDate(QDate(2024, 12, 24)); // winter time
+    EXPECT_EQ(m_page->ScheduledTime(), test::romeTime(2024, 12, 24, 18, 45) + 15);
+
+    schedule->setChecked(false);
+    EXPECT_EQ(m_page->ScheduledTime(), 0);
+    EXPECT_FALSE(date->isEnabled());
+}
+
+TEST_F(ComposePageTest, LoadingAMessageToANumberOutsideThePhonebookFillsTheTemporaryRecipient)
+{
+    open();
+    CSMS record;
+    record.text = "Ci vediamo alle 8";
+    record.header = "Notizie: ";
+    record.signature = " -- Io";
+    record.time = test::romeTime(2024, 5, 2, 20, 15);
+    record.recipient = person("Franco", "320", "5550001");
+    record.recipient.descrizione = "lavoro";
+    m_page->LoadMessage(record);
+
+    EXPECT_EQ(text()->PlainText(), "Ci vediamo alle 8");
+    EXPECT_EQ(find<QComboBox>(ComposePage::kHeader)->currentText(), "Notizie: ");
+    EXPECT_EQ(find<QComboBox>(ComposePage::kSignature)->currentText(), " -- Io");
+    EXPECT_EQ(m_templ.header, "Notizie: ");
+    EXPECT_EQ(m_templ.signature, " -- Io");
+    EXPECT_EQ(m_templ.text, "Ci vediamo alle 8");
+    EXPECT_TRUE(find<QCheckBox>(ComposePage::kSchedule)->isChecked());
+    EXPECT_EQ(m_page->ScheduledTime(), record.time);
+    EXPECT_EQ(find<QDateEdit>(ComposePage::kDate)->date(), QDate(2024, 5, 2));
+    EXPECT_EQ(find<QTimeEdit>(ComposePage::kTime)->time(), QTime(20, 15));
+
+    EXPECT_TRUE(find<QCheckBox>(ComposePage::kTemporaryOn)->isChecked());
+    EXPECT_EQ(find<QLineEdit>(ComposePage::kTemporaryName)->text(), "Franco");
+    EXPECT_EQ(find<QLineEdit>(ComposePage::kTemporaryIntpref)->text(), "39");
+    EXPECT_EQ(find<QLineEdit>(ComposePage::kTemporaryOppref)->text(), "320");
+    EXPECT_EQ(find<QLineEdit>(ComposePage::kTemporaryNumero)->text(), "5550001");
+    EXPECT_TRUE(find<QLineEdit>(ComposePage::kTemporaryNumero)->isEnabled());
+    EXPECT_FALSE(m_page->list()->isEnabled());
+    EXPECT_EQ(m_counters.charsTyped, 17);
+    EXPECT_EQ(m_counters.smsCount, 1);
+
+    // Queued again, it goes to the same number with what it carried.
+    ASSERT_TRUE(m_page->QueueMessage());
+    ASSERT_EQ(m_queued.size(), 1u);
+    EXPECT_EQ(m_queued[0].recipient.GetFullNumber(), record.recipient.GetFullNumber());
+    EXPECT_EQ(m_queued[0].recipient.nome, "Franco");
+    EXPECT_EQ(m_queued[0].recipient.descrizione, "lavoro");
+    EXPECT_EQ(m_queued[0].time, record.time);
+
+    // A message to a contact of the phonebook selects it and leaves the temporary recipient.
+    record.recipient = person("Bruno", "348", "2222222");
+    record.time = 0;
+    m_page->LoadMessage(record);
+    EXPECT_FALSE(find<QCheckBox>(ComposePage::kTemporaryOn)->isChecked());
+    EXPECT_FALSE(find<QCheckBox>(ComposePage::kSchedule)->isChecked());
+    EXPECT_EQ(m_page->ScheduledTime(), 0);
+    ASSERT_EQ(m_page->list()->SelectedCount(), 1);
+    EXPECT_EQ(m_page->list()->GetCurrentContact().nome, "Bruno");
+}
+
+TEST_F(ComposePageTest, ThreeContactsAndACopyToTheSenderQueueFourRecordsAtOnce)
+{
+    m_options.sendCopyToSender = true;
+    m_templ.header = "Ciao <name>! ";
+    open();
+    EXPECT_TRUE(find<QCheckBox>(ComposePage::kCopyToSender)->isChecked());
+    find<QCheckBox>(ComposePage::kFlash)->setChecked(true);
+    EXPECT_TRUE(m_templ.flash);
+    text()->insertPlainText(QStringLiteral("Festa sabato"));
+    selectContacts({"Dario", "Anna", "Carla"});
+
+    QTest::mouseClick(find<QPushButton>(ComposePage::kQueueButton), Qt::LeftButton);
+    EXPECT_EQ(m_queueCalls, 1);
+    ASSERT_EQ(m_queued.size(), 4u);
+    std::vector<std::string> names;
+    for (const CSMS& sms : m_queued) {
+        names.push_back(sms.recipient.nome);
+        EXPECT_EQ(sms.text, "Festa sabato");
+        EXPECT_EQ(sms.header, "Ciao <name>! ");
+        EXPECT_TRUE(sms.flash);
+    }
+    // The list shows the contacts by name.
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Carla", "Dario", "Io"}));
+    EXPECT_EQ(m_queued.back().recipient.numero, "7654321");
+    ASSERT_EQ(m_sound.beeps.size(), 1u);
+    EXPECT_EQ(m_sound.beeps[0], SoundPlayer::Beep::Default);
+    // Without "ClearText" the text stays.
+    EXPECT_EQ(text()->PlainText(), "Festa sabato");
+
+    // The function key's command takes the same way.
+    ScriptedMessageBox boxes;
+    boxes.expect("Non è stato impostato il testo del messaggio");
+    text()->ClearAll();
+    EXPECT_TRUE(m_page->HandleCommand(32851));
+    boxes.verify();
+    EXPECT_EQ(m_queued.size(), 4u);
+}
+
+TEST_F(ComposePageTest, ClearTextEmptiesTheTextAfterQueueingButKeepsHeaderAndSignature)
+{
+    m_options.clearText = true;
+    m_templ.header = "Notizie: ";
+    m_templ.signature = " -- Io";
+    open();
+    text()->insertPlainText(QStringLiteral("Domani si parte"));
+    selectContacts({"Bruno"});
+    ASSERT_TRUE(m_page->QueueMessage());
+    ASSERT_EQ(m_queued.size(), 1u);
+    EXPECT_EQ(m_queued[0].text, "Domani si parte");
+    EXPECT_TRUE(text()->PlainText().isEmpty());
+    EXPECT_TRUE(m_templ.text.empty());
+    EXPECT_EQ(m_counters.charsTyped, 0);
+    EXPECT_EQ(find<QComboBox>(ComposePage::kHeader)->currentText(), "Notizie: ");
+    EXPECT_EQ(find<QComboBox>(ComposePage::kSignature)->currentText(), " -- Io");
+    EXPECT_EQ(m_templ.header, "Notizie: ");
+    EXPECT_EQ(m_templ.signature, " -- Io");
+}
+
+TEST_F(ComposePageTest, HeaderTooLongShowsTheMessageAndKeepsTheCounters)
+{
+    open();
+    text()->insertPlainText(QStringLiteral("ciao"));
+    const MainCounters before = m_counters;
+    ScriptedMessageBox boxes;
+    boxes.expect("Intestazione troppo lunga o lunghezza massima del messaggio troppo piccola");
+    find<QComboBox>(ComposePage::kHeader)->setEditText(QString(161, QLatin1Char('h')));
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Errore");
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Warning);
+    EXPECT_EQ(m_counters.charsLeft, before.charsLeft);
+    EXPECT_EQ(m_counters.smsCount, before.smsCount);
+    EXPECT_EQ(m_templ.header, std::string(161, 'h'));
+}
+
+TEST_F(ComposePageTest, PreviewsUseTheContactChosenInTheList)
+{
+    open();
+    showActive();
+    auto* header = find<QComboBox>(ComposePage::kHeader);
+    header->setEditText(QStringLiteral("Ciao <name>! "));
+    EXPECT_EQ(m_page->SignaturePreview(),
+              "Inserisci qui una firma che verr\xE0 aggiunta alla fine del messaggio");
+
+    m_page->list()->setFocus();
+    selectContacts({"Dario"});
+    header->setFocus(); // the list loses the focus
+    EXPECT_EQ(m_templ.recipient.nome, "Dario");
+    EXPECT_EQ(m_page->HeaderPreview(), "Ciao Dario! ");
+
+    const std::string longSignature = std::string(90, 's') + "<name>";
+    find<QComboBox>(ComposePage::kSignature)->setEditText(QString::fromLatin1(longSignature.c_str()));
+    EXPECT_EQ(m_page->SignaturePreview(), std::string(75, 's') + "Dario");
+}
+
+TEST_F(ComposePageTest, EditingCommandsAndTextToolsWorkOnTheText)
+{
+    QMenuBar bar;
+    MainMenu menu(&bar);
+    m_menu = &menu;
+    open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>grassetto</b>"));
+    clipboard->setMimeData(html);
+    EXPECT_FALSE(menu.action(ComposePage::kPaste)->isEnabled());
+
+    // Pasted text loses its formatting.
+    auto* both = new QMimeData;
+    both->setHtml(QStringLiteral("<b>ciao</b>"));
+    both->setText(QStringLiteral("ciao"));
+    clipboard->setMimeData(both);
+    EXPECT_TRUE(menu.action(ComposePage::kPaste)->isEnabled());
+    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kPaste));
+    EXPECT_EQ(text()->PlainText(), "ciao");
+    QTextCursor cursor(text()->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Normal);
+    EXPECT_EQ(m_templ.text, "ciao");
+
+    text()->insertPlainText(QStringLiteral(" a tutti"));
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    text()->setTextCursor(cursor);
+    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kDeleteSelection));
+    EXPECT_EQ(text()->PlainText(), "a tutti");
+
+    // "&Rimuovi gli spazi": the text field shows the result and the counters follow.
+    EXPECT_TRUE(m_page->HandleCommand(32847));
+    EXPECT_EQ(text()->PlainText(), "ATutti");
+    EXPECT_EQ(m_templ.text, "ATutti");
+    EXPECT_EQ(m_counters.charsTyped, 6);
+
+    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kClearText));
+    EXPECT_TRUE(text()->PlainText().isEmpty());
+    EXPECT_EQ(m_counters.charsTyped, 0);
+    EXPECT_FALSE(m_page->HandleCommand(32797)); // the list's commands are not the page's
+
+    // The right button released over the text opens "&Modifica" there.
+    showActive();
+    QTest::mouseClick(text()->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QMenu* edit = menu.topMenu(1);
+    EXPECT_TRUE(test::waitUntil([edit] { return edit->isVisible(); }, 2000));
+    edit->close();
+    m_page.reset();
+}
+
+TEST_F(ComposePageTest, ScreenshotOfAColouredThreePartText)
+{
+    m_templ.header = "<subsms>/<nofsms> ";
+    m_templ.signature = " -- Io";
+    open();
+    m_page->setWindowTitle(QStringLiteral("Composizione messaggi"));
+    QString message;
+    for (int i = 0; message.size() < 380; ++i)
+        message += QStringLiteral("Parola%1 ").arg(i);
+    text()->insertPlainText(message.trimmed());
+    selectContacts({"Anna", "Carla"});
+    showActive();
+    EXPECT_EQ(m_counters.smsCount, 3);
+    test::saveScreenshot(m_page.get(), QStringLiteral("compose_page"));
+}
