@@ -10,6 +10,7 @@
 #include "compose/TextLinesFile.h"
 #include "gateway/GatewayProvider.h"
 #include "phonebook/CRubricaListCtrl.h"
+#include "phonebook/PhoneBookListCommands.h"
 #include "platform/SoundPlayer.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindowModel.h"
@@ -248,6 +249,7 @@ void ComposePage::buildControls()
     m_queueButton->setMinimumHeight(m_queueButton->sizeHint().height() + 12);
 
     m_list = new CRubricaListCtrl(m_setup.phoneBook, kList, this);
+    m_listCommands = new PhoneBookListCommands(m_setup.phoneBook, *m_list, this);
     m_temporaryOn = new QCheckBox(QStringLiteral("I&nvia all'utente temporaneo:"), this);
     ui::setControlId(m_temporaryOn, kTemporaryOn);
     m_temporaryName = newField(this, kTemporaryName);
@@ -606,6 +608,9 @@ bool ComposePage::HandleCommand(int id)
     default:
         break;
     }
+    // The "&Rubrica" commands act on the recipient list, as on the phonebook page.
+    if (m_listCommands && m_listCommands->HandleCommand(id))
+        return true;
     if (!isTextToolCommand(id) || !m_tools)
         return false;
     saveFields();

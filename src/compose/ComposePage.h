@@ -23,6 +23,7 @@ namespace quillon {
 
 class ComposeTextTools;
 class CRubricaListCtrl;
+class PhoneBookListCommands;
 class GatewayProvider;
 class MainMenu;
 class MessageTextEdit;
@@ -158,6 +159,7 @@ private:
     QTimeEdit* m_time = nullptr;
     QPushButton* m_queueButton = nullptr;
     CRubricaListCtrl* m_list = nullptr;
+    PhoneBookListCommands* m_listCommands = nullptr;
     QCheckBox* m_temporaryOn = nullptr;
     QLineEdit* m_temporaryName = nullptr;
     QLineEdit* m_temporaryIntpref = nullptr;

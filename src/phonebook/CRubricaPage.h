@@ -1,5 +1,6 @@
 #pragma once
 
+#include "phonebook/PhoneBookListCommands.h"
 #include "shell/CommandTarget.h"
 
 #include <QWidget>
@@ -16,16 +17,16 @@ class CRubricaPage : public QWidget, public CommandTarget
 {
     Q_OBJECT
 public:
-    static constexpr int kAddContact = 32797;
-    static constexpr int kEditContact = 32799;
-    static constexpr int kDeleteContacts = 32798;
-    static constexpr int kCopyNumber = 32814;
-    static constexpr int kCopyFullNumber = 32815;
-    static constexpr int kSelectAll = 32809;
-    static constexpr int kDeleteAll = 32791;
-    static constexpr int kSearch = 33004;
-    static constexpr int kDuplicates = 33003;
-    static constexpr int kInformation = 33010;
+    static constexpr int kAddContact = PhoneBookListCommands::kAddContact;
+    static constexpr int kEditContact = PhoneBookListCommands::kEditContact;
+    static constexpr int kDeleteContacts = PhoneBookListCommands::kDeleteContacts;
+    static constexpr int kCopyNumber = PhoneBookListCommands::kCopyNumber;
+    static constexpr int kCopyFullNumber = PhoneBookListCommands::kCopyFullNumber;
+    static constexpr int kSelectAll = PhoneBookListCommands::kSelectAll;
+    static constexpr int kDeleteAll = PhoneBookListCommands::kDeleteAll;
+    static constexpr int kSearch = PhoneBookListCommands::kSearch;
+    static constexpr int kDuplicates = PhoneBookListCommands::kDuplicates;
+    static constexpr int kInformation = PhoneBookListCommands::kInformation;
 
     // The list shows that phonebook and follows its changes; edits of its contacts open the contact
     // dialog over this page.
@@ -40,16 +41,9 @@ public:
     QMenu* CreateContextMenu(QWidget* parent);
 
 private:
-    void AddContact();
-    void EditContact();
-    void DeleteSelected();
-    void DeleteAll();
-    void CopyNumber(bool full);
-    void ShowInformation();
-    void ShowContextMenu(const QPoint& pos);
-
     PhoneBook& m_phoneBook;
     CRubricaListCtrl* m_list;
+    PhoneBookListCommands* m_commands;
 };
 
 } // namespace quillon

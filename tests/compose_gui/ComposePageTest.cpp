@@ -490,7 +490,13 @@ TEST_F(ComposePageTest, EditingCommandsAndTextToolsWorkOnTheText)
     EXPECT_TRUE(m_page->HandleCommand(ComposePage::kClearText));
     EXPECT_TRUE(text()->PlainText().isEmpty());
     EXPECT_EQ(m_counters.charsTyped, 0);
-    EXPECT_FALSE(m_page->HandleCommand(32797)); // the list's commands are not the page's
+    // The "&Rubrica" commands act on the recipient list here too.
+    {
+        ScriptedMessageBox boxes;
+        boxes.expect("La rubrica contiene " + std::to_string(m_book.Count()) + " contatti");
+        EXPECT_TRUE(m_page->HandleCommand(33010));
+        boxes.verify();
+    }
 
     // The right button released over the text opens "&Modifica" there.
     showActive();

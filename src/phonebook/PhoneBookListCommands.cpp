@@ -1,0 +1,190 @@
+#include "phonebook/PhoneBookListCommands.h"
+
+#include "common/MessageBox.h"
+#include "common/StringTable.h"
+#include "phonebook/CRubricaListCtrl.h"
+#include "phonebook/ContactDlg.h"
+#include "phonebook/ContactSearchCommand.h"
+#include "phonebook/PhoneBook.h"
+#include "phonebook/PhoneBookTexts.h"
+#include "widgets/UiText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <memory>
+
+namespace quillon {
+
+namespace {
+
+// A string-table text with its "%d" replaced by the number. The texts may come from a language pack,
+// so they are never used as a format.
+std::string withNumber(int textId, size_t number)
+{
+    std::string text = StringTable::text(textId);
+    const size_t at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(number));
+    return text;
+}
+
+void showNoSelection()
+{
+    MessageBox::ask(PhoneBookTexts::kNoContactSelected, kTitleErrore, MessageBox::Icon::Error,
+                    MessageBox::Buttons::Ok);
+}
+
+} // namespace
+
+PhoneBookListCommands::PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListCtrl& list,
+                                             QWidget* dialogParent)
+    : QObject(&list), m_phoneBook(phoneBook), m_list(list), m_parent(dialogParent)
+{
+    connect(&m_list, &CRubricaListCtrl::deletePressed, this, [this] { HandleCommand(kDeleteContacts); });
+    connect(&m_list, &QAbstractItemView::doubleClicked, this, [this] { HandleCommand(kEditContact); });
+    m_list.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_list, &QWidget::customContextMenuRequested, this, &PhoneBookListCommands::ShowContextMenu);
+}
+
+bool PhoneBookListCommands::HandleCommand(int id)
+{
+    switch (id) {
+    case kAddContact:
+        AddContact();
+        return true;
+    case kEditContact:
+        EditContact();
+        return true;
+    case kDeleteContacts:
+        DeleteSelected();
+        return true;
+    case kCopyNumber:
+        CopyNumber(false);
+        return true;
+    case kCopyFullNumber:
+        CopyNumber(true);
+        return true;
+    case kSelectAll:
+        m_list.selectAll();
+        return true;
+    case kDeleteAll:
+        DeleteAll();
+        return true;
+    case kSearch:
+        RunContactSearch(m_parent, m_list);
+        return true;
+    case kDuplicates:
+        RunDuplicateSearch(m_parent, m_phoneBook, m_list);
+        return true;
+    case kInformation:
+        ShowInformation();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PhoneBookListCommands::AddContact()
+{
+    if (const std::optional<CContact> added =
+            ContactDlg::Ask(m_parent, QStringLiteral("Aggiungi un contatto"), ContactDlg::NewContact()))
+        m_phoneBook.AddContact(*added);
+}
+
+void PhoneBookListCommands::EditContact()
+{
+    const CContact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
+    if (!contact) {
+        showNoSelection();
+        return;
+    }
+    m_phoneBook.EditContact(m_phoneBook.FindNode(contact));
+}
+
+void PhoneBookListCommands::DeleteSelected()
+{
+    const std::vector<const CContact*> contacts = m_list.SelectedContacts();
+    if (contacts.empty()) {
+        showNoSelection();
+        return;
+    }
+    if (MessageBox::ask(withNumber(PhoneBookTexts::kConfirmDeleteContacts, contacts.size()), kTitleAttenzione,
+                        MessageBox::Icon::None, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    // One rebuild for the lot.
+    m_phoneBook.SuspendNotifications();
+    for (const CContact* contact : contacts)
+        m_phoneBook.RemoveAt(m_phoneBook.FindNode(contact));
+    m_list.DeselectAll();
+    m_phoneBook.ResumeNotifications();
+}
+
+void PhoneBookListCommands::DeleteAll()
+{
+    if (MessageBox::ask(withNumber(PhoneBookTexts::kConfirmDeleteContacts, m_phoneBook.Count()),
+                        kTitleAttenzione, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes)
+        m_phoneBook.RemoveAll();
+}
+
+void PhoneBookListCommands::CopyNumber(bool full)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        MessageBox::ask(PhoneBookTexts::kCannotOpenClipboard, kTitleErrore, MessageBox::Icon::Error,
+                        MessageBox::Buttons::Ok);
+        return;
+    }
+    clipboard->clear();
+    const CContact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
+    if (!contact) {
+        showNoSelection();
+        return;
+    }
+    const QString text = ui::toQt(full ? contact->GetFullNumber() : contact->numero);
+    clipboard->setText(text);
+    // The clipboard's owner may refuse the data; what it holds now tells.
+    if (clipboard->text() != text)
+        MessageBox::ask(PhoneBookTexts::kCannotSetClipboard, kTitleErrore, MessageBox::Icon::Error,
+                        MessageBox::Buttons::Ok);
+}
+
+void PhoneBookListCommands::ShowInformation()
+{
+    MessageBox::ask(withNumber(PhoneBookTexts::kContactCount, m_phoneBook.Count()),
+                    PhoneBookTexts::kCaptionPhoneBookInfo, MessageBox::Icon::Information,
+                    MessageBox::Buttons::Ok);
+}
+
+QMenu* PhoneBookListCommands::CreateContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("phoneBookContextMenu"));
+    const auto add = [menu](int id, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        action->setObjectName(QStringLiteral("m%1").arg(id));
+    };
+    add(kAddContact, QStringLiteral("Aggiungi contatto"));
+    add(kEditContact, QStringLiteral("Modifica contatto"));
+    add(kDeleteContacts, QStringLiteral("Elimina contatto"));
+    menu->addSeparator();
+    add(kCopyNumber, QStringLiteral("Copia numero"));
+    add(kCopyFullNumber, QStringLiteral("Copia prefisso e numero"));
+    menu->addSeparator();
+    add(kSelectAll, QStringLiteral("Seleziona tutti i contatti"));
+    add(kDeleteAll, QStringLiteral("Svuota la rubrica"));
+    return menu;
+}
+
+void PhoneBookListCommands::ShowContextMenu(const QPoint& pos)
+{
+    // The command runs once the menu has closed, so that its dialogs do not open inside the menu.
+    const std::unique_ptr<QMenu> menu(CreateContextMenu(m_parent));
+    if (QAction* chosen = menu->exec(m_list.viewport()->mapToGlobal(pos)))
+        HandleCommand(chosen->data().toInt());
+}
+
+} // namespace quillon
