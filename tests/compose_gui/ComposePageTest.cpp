@@ -61,12 +61,7 @@ CContact person(std::string nome, std::string oppref, std::string numero)
     return c;
 }
 
-template <typename W> W* control(QWidget& page, int id)
-{
-    W* widget = page.findChild<W*>(QStringLiteral("c%1").arg(id));
-    EXPECT_NE(widget, nullptr) << id;
-    return widget;
-}
+using test::control;
 
 class ComposePageTest : public ::testing::Test
 {

@@ -16,12 +16,7 @@ using namespace quillon;
 
 namespace {
 
-template <typename W> W* control(QWidget& dialog, int id)
-{
-    W* widget = dialog.findChild<W*>(QStringLiteral("c%1").arg(id));
-    EXPECT_NE(widget, nullptr) << id;
-    return widget;
-}
+using test::control;
 
 class ContactDlgTest : public ::testing::Test
 {
