@@ -1,38 +1,51 @@
 #include "queue/QueuePage.h"
 
+#include "common/Clock.h"
 #include "compose/CSMS.h"
 #include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
-#include "queue/PendingOrder.h"
-#include "queue/SendWorker.h"
+#include "queue/QueueCommands.h"
+#include "queue/QueueTree.h"
 #include "shell/Options.h"
 #include "widgets/UiText.h"
 
-#include <QHeaderView>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace quillon {
 
 namespace {
 
-QString recipientText(const CSMS& sms)
+using Kind = QueueView::Item::Kind;
+
+QCheckBox* newBox(QWidget* parent, int id, const char* text)
 {
-    const CContact& r = sms.recipient;
-    if (!r.nome.empty())
-        return ui::toQt(r.GetShortText());
-    return ui::toQt("+" + r.intpref + "-" + r.oppref + "-" + r.numero);
+    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    ui::setControlId(box, id);
+    return box;
+}
+
+QPushButton* newButton(QWidget* parent, int id, const char* text)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    ui::setControlId(button, id);
+    return button;
 }
 
 } // namespace
 
 QueuePage::QueuePage(QueuePageSetup setup, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)), m_queue(m_setup.dataFolder),
-      m_scheduleTimer(new QTimer(this)), m_tree(new QTreeWidget(this))
+      m_scheduleTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("queuePage"));
+    setWindowTitle(QStringLiteral("Controllo messaggi"));
     SoundPlayer* sound = m_setup.sound;
     if (!sound) {
         m_ownSound = std::make_unique<CanberraSoundPlayer>();
@@ -50,11 +63,24 @@ QueuePage::QueuePage(QueuePageSetup setup, QWidget* parent)
     m_scheduleTimer->setObjectName(QStringLiteral("scheduleTimer"));
     connect(m_scheduleTimer, &QTimer::timeout, this, &QueuePage::onScheduleTimer);
 
-    ui::setControlId(m_tree, 1045);
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tree);
+    buildControls();
+
+    m_commands = std::make_unique<QueueCommands>(QueueCommandsSetup{
+        .queue = m_queue,
+        .view = *m_tree,
+        .options = *m_setup.options,
+        .parent = this,
+        .isBeingSent = [this](SmsQueue::Position pos) { return isBeingSent(pos); },
+        .trayIdle = [this] { trayIdle(); },
+        .startSending = [this] { StartSending(false); },
+        .editMessage =
+            [this](const CSMS& record) {
+                if (m_setup.editMessage)
+                    m_setup.editMessage(record);
+            },
+        .armSchedule = [this](int32_t dueTime) { m_worker->ArmSchedule(dueTime); },
+        .now = [this] { return now(); },
+    });
 }
 
 QueuePage::~QueuePage()
@@ -67,13 +93,109 @@ QueuePage::~QueuePage()
     m_worker.reset();
 }
 
+void QueuePage::buildControls()
+{
+    m_tree = new QueueTree(m_queue, this);
+    connect(m_tree, &QueueTree::messageDoubleClicked, this, &QueuePage::onMessageDoubleClicked);
+    connect(m_tree, &QueueTree::contextMenuWanted, this, &QueuePage::showContextMenu);
+    connect(m_tree, &QueueTree::deleteReleased, this, [this] { route(QueueCommands::kDeleteSelected); });
+
+    m_useTimer = newBox(this, kUseTimerBox, "&Spedisci automaticamente");
+    m_autoDisconnect = newBox(this, kAutoDisconnectBox, "&Disconnetti automaticamente");
+    m_noBeep = newBox(this, kNoBeepBox, "Non visualizzare finestre di &errore");
+    m_sendJustConnected = newBox(this, kSendJustConnectedBox, "Invia subito i messaggi solo se &connesso");
+    for (QCheckBox* box : {m_useTimer, m_autoDisconnect, m_noBeep, m_sendJustConnected})
+        connect(box, &QCheckBox::clicked, this, &QueuePage::onOptionBoxClicked);
+
+    m_sendNow = newButton(this, kSendNowButton, "&Invia ora!");
+    m_sendNow->setDefault(true);
+    m_stop = newButton(this, kStopButton, "Stop!");
+    connect(m_sendNow, &QPushButton::clicked, this, [this] { StartSending(true); });
+    connect(m_stop, &QPushButton::clicked, this, &QueuePage::Stop);
+
+    auto* boxes = new QGridLayout();
+    boxes->addWidget(m_useTimer, 0, 0);
+    boxes->addWidget(m_autoDisconnect, 1, 0);
+    boxes->addWidget(m_sendJustConnected, 0, 1);
+    boxes->addWidget(m_noBeep, 1, 1);
+    boxes->setHorizontalSpacing(24);
+
+    auto* buttons = new QVBoxLayout();
+    buttons->addWidget(m_sendNow);
+    buttons->addWidget(m_stop);
+
+    auto* bottom = new QHBoxLayout();
+    bottom->addLayout(boxes);
+    bottom->addStretch(1);
+    bottom->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tree, 1);
+    layout->addLayout(bottom);
+    loadOptionBoxes();
+}
+
+void QueuePage::SetClock(SendWorker::Clock clock)
+{
+    m_clock = clock;
+    m_worker->SetClock(std::move(clock));
+}
+
+int32_t QueuePage::now() const
+{
+    return m_clock ? m_clock() : nowSeconds();
+}
+
 void QueuePage::Init()
 {
+    loadOptionBoxes();
     m_queue.Load();
-    Refresh();
-    UpdateButtons();
+    m_tree->Rebuild();
+    updateButtons();
     if (m_setup.options->useTimer)
         StartSending(false);
+}
+
+void QueuePage::Activate()
+{
+    // The options dialog may have changed the options since the page was last shown.
+    loadOptionBoxes();
+    updateUseTimerBox();
+}
+
+void QueuePage::loadOptionBoxes()
+{
+    const Options& o = *m_setup.options;
+    m_useTimer->setChecked(o.useTimer);
+    m_autoDisconnect->setChecked(o.autoDisconnect);
+    m_noBeep->setChecked(o.noBeep);
+    m_sendJustConnected->setChecked(o.sendJustConnected);
+}
+
+void QueuePage::onOptionBoxClicked()
+{
+    Options& o = *m_setup.options;
+    o.useTimer = m_useTimer->isChecked();
+    o.autoDisconnect = m_autoDisconnect->isChecked();
+    o.noBeep = m_noBeep->isChecked();
+    o.sendJustConnected = m_sendJustConnected->isChecked();
+    o.SaveAll();
+    if (!m_worker->IsSending())
+        StartSending(false);
+    updateButtons();
+}
+
+void QueuePage::updateUseTimerBox()
+{
+    m_useTimer->setEnabled(!m_setup.options->sendJustConnected);
+}
+
+void QueuePage::updateButtons()
+{
+    const Options& o = *m_setup.options;
+    updateUseTimerBox();
+    // With automatic sending that does not wait for a connection there is nothing to start by hand.
+    m_sendNow->setEnabled(!m_worker->IsSending() && (o.sendJustConnected || !o.useTimer));
 }
 
 bool QueuePage::AddMessage(const CSMS& record)
@@ -84,16 +206,17 @@ bool QueuePage::AddMessage(const CSMS& record)
 bool QueuePage::AddMessages(const std::vector<CSMS>& records)
 {
     bool all = true;
-    bool any = false;
+    std::vector<SmsQueue::Position> added;
     for (const CSMS& record : records) {
-        if (m_queue.Add(record) == SmsQueue::Position::None)
+        const SmsQueue::Position pos = m_queue.Add(record);
+        if (pos == SmsQueue::Position::None)
             all = false;
         else
-            any = true;
+            added.push_back(pos);
     }
-    if (!any)
+    if (added.empty())
         return false;
-    Refresh();
+    m_tree->ShowQueued(added);
     // The schedule follows the first record of the queue, whatever its state.
     const std::vector<SmsQueue::Position> positions = m_queue.Positions(SmsQueue::List::Queue);
     if (!positions.empty()) {
@@ -127,30 +250,159 @@ int QueuePage::ScheduleTimerPeriod() const
     return m_scheduleTimer->isActive() ? m_scheduleTimer->interval() : 0;
 }
 
-bool QueuePage::HandleCommand(int)
+bool QueuePage::HandleCommand(int id)
 {
-    return false;
+    return m_commands->HandleCommand(id);
 }
 
 void QueuePage::Refresh()
 {
-    m_tree->clear();
-    auto* pending = new QTreeWidgetItem(m_tree, {QStringLiteral("Messaggi da spedire")});
-    for (SmsQueue::Position pos : PendingOrder::Of(m_queue)) {
-        if (const std::optional<CSMS> sms = m_queue.Copy(SmsQueue::List::Queue, pos))
-            new QTreeWidgetItem(pending, {recipientText(*sms)});
-    }
-    auto* sent = new QTreeWidgetItem(m_tree, {QStringLiteral("Messaggi spediti")});
-    std::vector<QTreeWidgetItem*> sentItems;
-    m_queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position, const CSMS& sms) {
-        sentItems.push_back(new QTreeWidgetItem({recipientText(sms)}));
-    });
-    // Newest first.
-    for (auto it = sentItems.rbegin(); it != sentItems.rend(); ++it)
-        sent->addChild(*it);
-    pending->setExpanded(true);
-    sent->setExpanded(true);
+    m_tree->Rebuild();
 }
+
+void QueuePage::route(int id)
+{
+    if (m_setup.routeCommand)
+        m_setup.routeCommand(id);
+    else
+        HandleCommand(id);
+}
+
+void QueuePage::trayIdle()
+{
+    // At once, not posted: a run started right after it posts its sending state, which then comes last.
+    emit trayStateChanged(TrayState::Idle);
+}
+
+bool QueuePage::isBeingSent(SmsQueue::Position pos) const
+{
+    SmsQueue::Guard lock(m_queue);
+    const CSMS* sms = m_queue.Find(SmsQueue::List::Queue, pos);
+    return sms && sms->state == CSMS::Sending;
+}
+
+// --- Double click and context menus ---
+
+void QueuePage::onMessageDoubleClicked(const QueueView::Item& item)
+{
+    if (item.kind != Kind::QueueMessage)
+        return;
+    enum class Outcome { Gone, Enabled, Disabled, BeingSent } outcome = Outcome::Gone;
+    {
+        // The worker may take the record at any moment: look and switch under the lock.
+        SmsQueue::Guard lock(m_queue);
+        if (const CSMS* sms = m_queue.Find(SmsQueue::List::Queue, item.position)) {
+            switch (sms->state) {
+            case CSMS::Sending:
+                outcome = Outcome::BeingSent;
+                break;
+            case CSMS::Disabled:
+                m_queue.SetState(SmsQueue::List::Queue, item.position, CSMS::Waiting);
+                outcome = Outcome::Enabled;
+                break;
+            default:
+                m_queue.SetState(SmsQueue::List::Queue, item.position, CSMS::Disabled);
+                outcome = Outcome::Disabled;
+                break;
+            }
+        }
+    }
+    switch (outcome) {
+    case Outcome::Gone:
+        return;
+    case Outcome::BeingSent:
+        trayIdle();
+        return;
+    case Outcome::Enabled:
+        // The plain tick, even for a record with a time: the clock comes back when the tree is rebuilt.
+        m_tree->ShowPicture(SmsQueue::List::Queue, item.position, QueuePicture::Waiting);
+        m_queue.Save();
+        trayIdle();
+        if (m_setup.options->useTimer)
+            StartSending(false);
+        return;
+    case Outcome::Disabled:
+        m_tree->ShowPicture(SmsQueue::List::Queue, item.position, QueuePicture::Disabled);
+        m_queue.Save();
+        trayIdle();
+        return;
+    }
+}
+
+QMenu* QueuePage::CreateContextMenu(Kind kind, QWidget* parent)
+{
+    if (kind != Kind::QueueMessage && kind != Kind::SentMessage && kind != Kind::QueueFolder &&
+        kind != Kind::SentFolder)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    const auto add = [menu](int id, const char* text) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setObjectName(QStringLiteral("m%1").arg(id));
+    };
+    switch (kind) {
+    case Kind::QueueMessage:
+        menu->setObjectName(QStringLiteral("menu147"));
+        menu->setTitle(QStringLiteral("Menu Coda in attesa"));
+        add(QueueCommands::kEdit, "&Modifica il messaggio");
+        add(QueueCommands::kEditAndRemove, "Modifica il messaggio e &rimuovi dalla lista");
+        menu->addSeparator();
+        add(QueueCommands::kEnableSelected, "A&bilita i messaggi selezionati");
+        add(QueueCommands::kDisableSelected, "D&isabilita i messaggi selezionati");
+        add(QueueCommands::kDeleteSelected, "&Elimina i messaggi selezionati");
+        menu->addSeparator();
+        add(QueueCommands::kEnableAll, "&Abilita tutti i messaggi in attesa");
+        add(QueueCommands::kDisableAll, "&Disabilita tutti i messaggi in attesa");
+        add(QueueCommands::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
+        menu->addSeparator();
+        add(QueueCommands::kExportSelected, "&Esporta come testo i messaggi selezionati");
+        break;
+    case Kind::SentMessage:
+        menu->setObjectName(QStringLiteral("menu149"));
+        menu->setTitle(QStringLiteral("Menu Coda spediti"));
+        add(QueueCommands::kEdit, "&Modifica il messaggio");
+        add(QueueCommands::kSendAgain, "Invia di nuovo questi messaggi");
+        menu->addSeparator();
+        add(QueueCommands::kDeleteSelected, "&Elimina i messaggi selezionati");
+        add(QueueCommands::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
+        menu->addSeparator();
+        add(QueueCommands::kExportSelected, "&Esporta come testo i messaggi selezionati");
+        break;
+    case Kind::SentFolder:
+        menu->setObjectName(QStringLiteral("menu150"));
+        menu->setTitle(QStringLiteral("Menu Coda spediti cartella"));
+        add(QueueCommands::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
+        add(QueueCommands::kDeleteOlder, "Elimina i messaggi &precedenti a...");
+        menu->addSeparator();
+        add(QueueCommands::kExportFolder, "&Esporta come testo i messaggi inviati");
+        break;
+    case Kind::QueueFolder:
+        menu->setObjectName(QStringLiteral("menu151"));
+        menu->setTitle(QStringLiteral("Menu Coda in attesa Cartella"));
+        add(QueueCommands::kEnableAll, "&Abilita tutti i messaggi in attesa");
+        add(QueueCommands::kDisableAll, "&Disabilita tutti i messaggi in attesa");
+        menu->addSeparator();
+        add(QueueCommands::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
+        menu->addSeparator();
+        add(QueueCommands::kExportFolder, "&Esporta come testo i messaggi in attesa");
+        break;
+    default:
+        break;
+    }
+    return menu;
+}
+
+void QueuePage::showContextMenu(const QueueView::Item& item, const QPoint& globalPos)
+{
+    const std::unique_ptr<QMenu> menu(CreateContextMenu(item.kind, this));
+    if (!menu)
+        return;
+    // The command runs once the menu has closed, so that its questions and dialogs open on their own.
+    if (QAction* chosen = menu->exec(globalPos))
+        route(chosen->data().toInt());
+}
+
+// --- The worker's reports ---
 
 template <typename F> void QueuePage::post(F&& work)
 {
@@ -158,14 +410,17 @@ template <typename F> void QueuePage::post(F&& work)
     QMetaObject::invokeMethod(this, std::forward<F>(work), Qt::QueuedConnection);
 }
 
-void QueuePage::RecordChanged(SmsQueue::Position, QueuePicture)
+void QueuePage::RecordChanged(SmsQueue::Position pos, QueuePicture picture)
 {
-    post([this] { Refresh(); });
+    post([this, pos, picture] { m_tree->ShowPicture(SmsQueue::List::Queue, pos, picture); });
 }
 
-void QueuePage::MovedToArchive(SmsQueue::Position, SmsQueue::Position)
+void QueuePage::MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos)
 {
-    post([this] { Refresh(); });
+    post([this, queuePos, archivePos] {
+        m_tree->RemoveMessage(SmsQueue::List::Queue, queuePos);
+        m_tree->ShowSent(archivePos);
+    });
 }
 
 void QueuePage::SetTrayState(Tray state)
@@ -173,13 +428,19 @@ void QueuePage::SetTrayState(Tray state)
     post([this, state] { emit trayStateChanged(state); });
 }
 
-void QueuePage::DisableSendNow() {}
+void QueuePage::DisableSendNow()
+{
+    post([this] { m_sendNow->setEnabled(false); });
+}
 
-void QueuePage::UpdateButtons() {}
+void QueuePage::UpdateButtons()
+{
+    post([this] { updateButtons(); });
+}
 
 void QueuePage::RedrawTree()
 {
-    post([this] { Refresh(); });
+    post([this] { m_tree->viewport()->update(); });
 }
 
 void QueuePage::ScheduleTimer(std::optional<int> periodMs)

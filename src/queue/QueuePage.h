@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/QueueView.h"
+#include "queue/SendWorker.h"
 #include "queue/SendWorkerObserver.h"
 #include "queue/SmsQueue.h"
 #include "shell/CommandTarget.h"
@@ -8,13 +10,16 @@
 #include <QWidget>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QMenu;
+class QPushButton;
 class QTimer;
-class QTreeWidget;
 
 namespace quillon {
 
@@ -22,7 +27,8 @@ class ConnectionControl;
 class GatewayProvider;
 class HttpEngine;
 class Options;
-class SendWorker;
+class QueueCommands;
+class QueueTree;
 class SoundPlayer;
 
 // What the queue page works with; nothing is owned, everything outlives the page.
@@ -37,38 +43,66 @@ struct QueuePageSetup
     const ConnectionControl* connection = nullptr;
     // nullptr: the desktop's sounds.
     SoundPlayer* sound = nullptr;
+    // The edit commands: a copy of the message goes to the compose page, which is then shown. Unset:
+    // nothing happens.
+    std::function<void(const CSMS&)> editMessage;
+    // A command chosen in a context menu, or the Delete key, goes the way of every menu command (the
+    // main window's routing). Unset: the page handles it itself.
+    std::function<void(int)> routeCommand;
 };
 
-// The second page of the main window, "Controllo messaggi": owns the queue and its sending. The send
-// worker reports from its own thread; those reports are carried out here on the user-interface thread.
+// The second page of the main window, "Controllo messaggi" (dialog 134): the tree of the waiting and
+// sent messages, the buttons that send now and stop, and four sending options. It owns the queue and
+// its sending: the send worker reports from its own thread, and those reports are carried out here on
+// the user-interface thread.
 class QueuePage : public QWidget, public CommandTarget, private SendWorkerObserver
 {
     Q_OBJECT
 public:
+    static constexpr int kDialogId = 134;
+    static constexpr int kSendNowButton = 1009;
+    static constexpr int kStopButton = 1113;
+    static constexpr int kUseTimerBox = 1085;
+    static constexpr int kAutoDisconnectBox = 1086;
+    static constexpr int kNoBeepBox = 1101;
+    static constexpr int kSendJustConnectedBox = 1103;
+
     explicit QueuePage(QueuePageSetup setup, QWidget* parent = nullptr);
     // Waits for a sending run to end.
     ~QueuePage() override;
 
     // Opening the page: loads the queue, shows it, and starts sending when "UseTimer" is set.
     void Init();
+    // The page became the active one.
+    void Activate();
 
     // A copy of the record joins the queue as waiting: shown, the schedule re-armed (which may start
     // sending) and the files saved. True when it was queued.
     bool AddMessage(const CSMS& record);
-    // The same for several records at once, in order: the tree is refreshed, the schedule re-armed and
-    // the files saved once for all of them. True when every record was queued.
+    // The same for several records at once, in order: shown, the schedule re-armed and the files saved
+    // once for all of them. True when every record was queued.
     bool AddMessages(const std::vector<CSMS>& records);
     // Starts a sending run when one may. force: whatever "SendJustConnected" says. knownOnline: the
     // caller has just found the machine online, so it is not asked again.
     bool StartSending(bool force, bool knownOnline = false);
+    // "Stop!": the run ends before its next record, and the request under way is aborted.
     void Stop();
+
+    // The clock of the schedule, the worker and the commands; unset: the system clock. Set before Init.
+    void SetClock(SendWorker::Clock clock);
 
     SmsQueue& queue() { return m_queue; }
     SendWorker& worker() { return *m_worker; }
+    QueueTree* tree() const { return m_tree; }
     bool ScheduleTimerActive() const;
     int ScheduleTimerPeriod() const;
 
+    // The page's commands (menu "C&oda messaggi", its context menus, the Delete key).
     bool HandleCommand(int id) override;
+
+    // The context menu of an item of this kind; nullptr for detail lines. The actions carry their
+    // command ids.
+    static QMenu* CreateContextMenu(QueueView::Item::Kind kind, QWidget* parent);
 
     // Shows the two lists again.
     void Refresh();
@@ -90,14 +124,33 @@ private:
     void RequestExit() override;
 
     template <typename F> void post(F&& work);
+    void buildControls();
+    void loadOptionBoxes();
+    void onOptionBoxClicked();
+    void updateButtons();
+    void updateUseTimerBox();
     void onScheduleTimer();
+    void onMessageDoubleClicked(const QueueView::Item& item);
+    void showContextMenu(const QueueView::Item& item, const QPoint& globalPos);
+    void route(int id);
+    void trayIdle();
+    bool isBeingSent(SmsQueue::Position pos) const;
+    int32_t now() const;
 
     QueuePageSetup m_setup;
     SmsQueue m_queue;
     std::unique_ptr<SoundPlayer> m_ownSound;
     std::unique_ptr<SendWorker> m_worker;
+    SendWorker::Clock m_clock;
     QTimer* m_scheduleTimer;
-    QTreeWidget* m_tree;
+    QueueTree* m_tree = nullptr;
+    QPushButton* m_sendNow = nullptr;
+    QPushButton* m_stop = nullptr;
+    QCheckBox* m_useTimer = nullptr;
+    QCheckBox* m_autoDisconnect = nullptr;
+    QCheckBox* m_noBeep = nullptr;
+    QCheckBox* m_sendJustConnected = nullptr;
+    std::unique_ptr<QueueCommands> m_commands;
     bool m_knownOnline = false;
 
     // Lets a run waiting for its exit request go when the page is going away.

@@ -197,6 +197,12 @@ void MainWindow::createPages()
     setup.engine = &HttpEngine::instance();
     setup.options = &m.options();
     setup.connection = m.connection();
+    setup.editMessage = [this](const CSMS& record) {
+        if (m_composePage)
+            m_composePage->LoadMessage(record);
+        SetActivePage(kComposePage);
+    };
+    setup.routeCommand = [this](int id) { RouteCommand(id); };
     m_queuePage = new QueuePage(std::move(setup), m_sheet);
     connect(m_queuePage, &QueuePage::trayStateChanged, this, &MainWindow::SetTrayState);
     // Queued: the sending run that asks must be able to finish before the window goes.
@@ -213,6 +219,8 @@ void MainWindow::createPages()
         // By the widget, not the index: taking the pages down moves the others into place 0.
         if (m_composePage && m_sheet->widget(index) == m_composePage)
             m_composePage->Activate();
+        if (m_queuePage && m_sheet->widget(index) == m_queuePage)
+            m_queuePage->Activate();
     });
     // Every page is shown once; the compose page stays in front.
     for (int page : {kPhoneBookPage, kQueuePage, kComposePage})

@@ -1,0 +1,29 @@
+#include "queue/QueueExport.h"
+
+namespace quillon {
+
+static_assert(QueueExport::kSeparator.size() == 52);
+
+void QueueExport::AppendMessage(std::string& out, const CSMS& message)
+{
+    out += kSeparator;
+    out += '\n';
+    message.WriteAsText(out);
+    out += '\n';
+}
+
+void QueueExport::Finish(std::string& out)
+{
+    out += kSeparator;
+}
+
+std::string QueueExport::Text(const std::vector<CSMS>& messages)
+{
+    std::string out;
+    for (const CSMS& message : messages)
+        AppendMessage(out, message);
+    Finish(out);
+    return out;
+}
+
+} // namespace quillon

@@ -1,0 +1,64 @@
+#include "queue/QueueItemText.h"
+
+#include "common/StringTable.h"
+#include "compose/CSMS.h"
+#include "compose/Placeholders.h"
+
+namespace quillon {
+
+std::string QueueItemText::Number(const CSMS& sms)
+{
+    const CContact& r = sms.recipient;
+    return "+" + r.intpref + "-" + r.oppref + "-" + r.numero;
+}
+
+std::string QueueItemText::ItemText(const CSMS& sms)
+{
+    if (!sms.recipient.nome.empty())
+        return sms.recipient.GetShortText();
+    return Number(sms);
+}
+
+std::array<std::string, QueueItemText::kLineCount> QueueItemText::DetailLines(const CSMS& sms)
+{
+    return {
+        sms.time == 0 ? StringTable::text(kAsSoonAsPossibleText)
+                      : Placeholders::FormatLocalTime(sms.time, kTimePattern),
+        Number(sms),
+        sms.sender.nome,
+        sms.header.empty() ? StringTable::text(kNoHeaderText) : sms.header,
+        sms.text,
+        sms.signature.empty() ? StringTable::text(kNoSignatureText) : sms.signature,
+    };
+}
+
+std::optional<QueuePicture> QueueItemText::DetailPicture(int line)
+{
+    switch (line) {
+    case 0:
+        return QueuePicture::TimeLine;
+    case 1:
+        return QueuePicture::NumberLine;
+    case 2:
+        return QueuePicture::SenderLine;
+    default:
+        return std::nullopt;
+    }
+}
+
+QueuePicture QueueItemText::PictureFor(const CSMS& sms, SmsQueue::List list)
+{
+    if (list == SmsQueue::List::Archive)
+        return QueuePicture::Sent;
+    switch (sms.state) {
+    case CSMS::Waiting:
+        return sms.time != 0 ? QueuePicture::WaitingWithTime : QueuePicture::Waiting;
+    case CSMS::Sending:
+        return QueuePicture::Sending;
+    default:
+        // Disabled, and failed in an earlier run.
+        return QueuePicture::Disabled;
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "queue/QueuePicture.h"
+#include "queue/SmsQueue.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace quillon {
+
+class CSMS;
+
+// What the queue tree shows of one record: the item's text, its six detail lines and the pictures.
+// Windows-1252 texts, local times.
+class QueueItemText
+{
+public:
+    static constexpr int kLineCount = 6;
+    static constexpr const char* kTimePattern = "%H:%M %d-%m-%Y";
+
+    // Texts (string table).
+    static constexpr int kWaitingFolderText = 32817;
+    static constexpr int kSentFolderText = 32816;
+    static constexpr int kAsSoonAsPossibleText = 32935;
+    static constexpr int kNoHeaderText = 32821;
+    static constexpr int kNoSignatureText = 32865;
+
+    // "+intpref-oppref-numero" of the recipient.
+    static std::string Number(const CSMS& sms);
+    // The recipient's short text when it has a name, otherwise its number.
+    static std::string ItemText(const CSMS& sms);
+    // Time (or "send as soon as possible"), number, sender's name, header, text and signature, with
+    // stand-ins for an empty header or signature.
+    static std::array<std::string, kLineCount> DetailLines(const CSMS& sms);
+    // The pictures of the detail lines: clock, phone and letter M; the last three have none.
+    static std::optional<QueuePicture> DetailPicture(int line);
+    // The picture a record's item starts with when the tree is built: sent, waiting (with a clock when it
+    // has a time), being sent, or the empty box for everything else.
+    static QueuePicture PictureFor(const CSMS& sms, SmsQueue::List list);
+};
+
+} // namespace quillon

@@ -1,0 +1,577 @@
+#include "queue/QueuePage.h"
+
+#include "common/IniFile.h"
+#include "compose/CSMS.h"
+#include "gateway/HttpEngine.h"
+#include "gateway/InstallationSettings.h"
+#include "gateway/SendSmartProvider.h"
+#include "platform/SoundPlayer.h"
+#include "queue/QueueCommands.h"
+#include "queue/QueueTree.h"
+#include "queue/SendWorker.h"
+#include "queue/SmsQueue.h"
+#include "shell/AppIcons.h"
+#include "shell/Credentials.h"
+#include "shell/Options.h"
+
+#include "GatewaySim.h"
+#include "RomeTime.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+using test::readAll;
+using test::ScriptedMessageBox;
+using test::TempDir;
+using test::waitUntil;
+using Item = QueueView::Item;
+using Kind = QueueView::Item::Kind;
+using List = SmsQueue::List;
+using Position = SmsQueue::Position;
+
+namespace {
+
+class SilentSound : public SoundPlayer
+{
+public:
+    void PlayFile(const std::string&) override {}
+    void PlayBeep(Beep) override {}
+};
+
+// The page over a real store in a temporary folder and the gateway simulator on loopback, with a clock
+// the test moves. The options keep sending still until a test asks for it.
+class QueuePageTest : public ::testing::Test
+{
+protected:
+    static constexpr int32_t kStart = 1714636800; // 2 May 2024, 10:00 in Rome
+
+    void SetUp() override
+    {
+        test::useRomeTime();
+        m_sim.addAccount("mario", "segreta");
+        ASSERT_TRUE(m_sim.start());
+        InstallationSettings settings;
+        settings.gatewayHost = "127.0.0.1";
+        settings.gatewayPort = m_sim.port();
+        m_provider = SendSmartProvider::BuiltIn(settings);
+        m_engine.Configure(HttpEngine::kAccessDirect, "", 0, false);
+        ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+
+        m_options.SetFilePath(m_data.file("options.ini"));
+        m_options.useTimer = false;
+        m_options.sendJustConnected = false;
+        m_options.autoDisconnect = false;
+        m_options.autoClose = false;
+        m_options.playMode = 0;
+    }
+
+    void TearDown() override
+    {
+        m_page.reset();
+        m_boxes.verify();
+        m_sim.stop();
+    }
+
+    QueuePage& open()
+    {
+        QueuePageSetup setup;
+        setup.dataFolder = m_data.path();
+        setup.programFolder = m_program.path();
+        setup.provider = &m_provider;
+        setup.engine = &m_engine;
+        setup.options = &m_options;
+        setup.sound = &m_sound;
+        setup.editMessage = [this](const CSMS& record) { m_edited.push_back(record); };
+        if (m_routeToTest)
+            setup.routeCommand = [this](int id) { m_routed.push_back(id); };
+        m_page = std::make_unique<QueuePage>(std::move(setup));
+        m_page->SetClock([this] { return m_now.load(); });
+        m_page->resize(760, 520);
+        m_trayStates = std::make_unique<QSignalSpy>(m_page.get(), &QueuePage::trayStateChanged);
+        m_page->Init();
+        m_page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        return *m_page;
+    }
+
+    CSMS message(const std::string& number, int32_t time, int32_t dueTime, const std::string& name = {}) const
+    {
+        CSMS sms;
+        sms.time = time;
+        sms.dueTime = dueTime;
+        sms.recipient.intpref = "39";
+        sms.recipient.oppref = "347";
+        sms.recipient.numero = number;
+        sms.recipient.nome = name;
+        sms.sender.nome = "Mario";
+        sms.text = "Ciao " + number;
+        return sms;
+    }
+    CSMS dueNow(const std::string& number, const std::string& name = {}) const
+    {
+        return message(number, 0, m_now, name);
+    }
+
+    QueueTree& tree() const { return *m_page->tree(); }
+    QTreeWidgetItem* waiting(int row) const { return tree().folderItem(Kind::QueueFolder)->child(row); }
+    QTreeWidgetItem* sentRow(int row) const { return tree().folderItem(Kind::SentFolder)->child(row); }
+    int waitingCount() const { return tree().folderItem(Kind::QueueFolder)->childCount(); }
+    int sentCount() const { return tree().folderItem(Kind::SentFolder)->childCount(); }
+    std::optional<QueuePicture> picture(QTreeWidgetItem* item) const { return tree().pictureOf(item); }
+
+    template <typename W> W* control(int id) const
+    {
+        W* widget = m_page->findChild<W*>(QStringLiteral("c%1").arg(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+    QPushButton* sendNow() const { return control<QPushButton>(QueuePage::kSendNowButton); }
+
+    QPoint on(QTreeWidgetItem* item) const
+    {
+        tree().scrollToItem(item);
+        const QRect r = tree().visualItemRect(item);
+        return QPoint(r.left() + QueueTree::kPictureSize + 8, r.center().y());
+    }
+
+    // Until the run has ended and its reports have reached the page.
+    void waitForRunEnd()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !m_page->worker().IsSending(); }, 20000));
+        m_page->worker().Wait();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<TrayState> trayStates() const
+    {
+        std::vector<TrayState> out;
+        for (const QList<QVariant>& call : *m_trayStates)
+            out.push_back(call.at(0).value<TrayState>());
+        return out;
+    }
+
+    uint8_t stateOf(Position pos) const { return m_page->queue().Copy(List::Queue, pos)->state; }
+
+    ScriptedMessageBox m_boxes;
+    TempDir m_data;
+    TempDir m_program;
+    GatewaySim m_sim;
+    HttpEngine m_engine;
+    SendSmartProvider m_provider;
+    Options m_options;
+    SilentSound m_sound;
+    std::atomic<int32_t> m_now{kStart};
+    bool m_routeToTest = false;
+    std::vector<int> m_routed;
+    std::vector<CSMS> m_edited;
+    std::unique_ptr<QueuePage> m_page;
+    std::unique_ptr<QSignalSpy> m_trayStates;
+};
+
+using States = std::vector<TrayState>;
+
+TEST_F(QueuePageTest, SendNowSendsTheQueuedMessageToTheTopOfTheSentFolder)
+{
+    {
+        SmsQueue earlier(m_data.path());
+        earlier.MoveToArchive(earlier.Add(message("1000000", kStart - 86400, kStart - 86400)),
+                              kStart - 86400);
+        ASSERT_TRUE(earlier.Save());
+    }
+    open();
+    EXPECT_EQ(m_page->windowTitle(), "Controllo messaggi");
+    ASSERT_EQ(sentCount(), 1);
+    EXPECT_TRUE(sendNow()->isEnabled());
+
+    ASSERT_TRUE(m_page->AddMessage(dueNow("1111111", "Anna")));
+    ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(waiting(0)->text(0), "Anna");
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Waiting);
+    EXPECT_TRUE(m_sim.messages().empty()); // "UseTimer" is off: it waits for the button
+
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+
+    ASSERT_EQ(m_sim.messages().size(), 1u);
+    EXPECT_TRUE(m_sim.messages()[0].ticketValid);
+    EXPECT_EQ(waitingCount(), 0);
+    ASSERT_EQ(sentCount(), 2);
+    EXPECT_EQ(sentRow(0)->text(0), "Anna");
+    EXPECT_EQ(picture(sentRow(0)), QueuePicture::Sent);
+    EXPECT_EQ(sentRow(0)->child(0)->text(0), "10:00 02-05-2024");
+    EXPECT_EQ(sentRow(1)->text(0), "+39-347-1000000");
+    EXPECT_EQ(trayStates(), (States{TrayState::Sending, TrayState::Idle}));
+    EXPECT_TRUE(sendNow()->isEnabled());
+    // The item leads to its archive record.
+    const Item top = tree().itemOf(sentRow(0));
+    EXPECT_EQ(top.kind, Kind::SentMessage);
+    EXPECT_EQ(m_page->queue().Copy(List::Archive, top.position)->recipient.nome, "Anna");
+}
+
+TEST_F(QueuePageTest, RefusedSecondOfThreeShowsTheRedCrossAndTheFailedTray)
+{
+    open();
+    m_sim.setReply(2, GatewaySim::Reply::refuse());
+    ASSERT_TRUE(m_page->AddMessages({dueNow("1000001"), dueNow("1000002"), dueNow("1000003")}));
+    const Position second = tree().itemOf(waiting(1)).position;
+
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+
+    EXPECT_EQ(m_sim.messages().size(), 3u);
+    ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(tree().itemOf(waiting(0)).position, second);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+    ASSERT_EQ(sentCount(), 2);
+    EXPECT_EQ(sentRow(0)->text(0), "+39-347-1000003");
+    EXPECT_EQ(sentRow(1)->text(0), "+39-347-1000001");
+    EXPECT_EQ(trayStates(), (States{TrayState::Sending, TrayState::Failed}));
+
+    // Built again in this run it keeps its cross; after a reload it is an empty box like a disabled one.
+    m_page->Refresh();
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+    m_page.reset();
+    open();
+    ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Disabled);
+}
+
+TEST_F(QueuePageTest, StopDuringASlowGatewayFailsTheRecordInProgressOnly)
+{
+    open();
+    m_sim.setReply(1, GatewaySim::Reply::slow(30000));
+    ASSERT_TRUE(m_page->AddMessages({dueNow("3000001"), dueNow("3000002"), dueNow("3000003")}));
+    const Position slow = tree().itemOf(waiting(0)).position;
+
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picture(waiting(0)) == QueuePicture::Sending; }, 10000));
+    EXPECT_FALSE(sendNow()->isEnabled());
+
+    // The record being sent is not switched by a double click: only the tray goes idle.
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    EXPECT_EQ(stateOf(slow), CSMS::Sending);
+    EXPECT_EQ(trayStates().back(), TrayState::Idle);
+
+    QTest::mouseClick(control<QPushButton>(QueuePage::kStopButton), Qt::LeftButton);
+    waitForRunEnd();
+
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+    ASSERT_EQ(waitingCount(), 3);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+    EXPECT_EQ(picture(waiting(1)), QueuePicture::Waiting);
+    EXPECT_EQ(picture(waiting(2)), QueuePicture::Waiting);
+    EXPECT_EQ(stateOf(slow), CSMS::Failed);
+    EXPECT_EQ(sentCount(), 0);
+    EXPECT_EQ(trayStates().back(), TrayState::Failed);
+    EXPECT_TRUE(sendNow()->isEnabled());
+}
+
+TEST_F(QueuePageTest, MessageTenMinutesAheadArmsTheScheduleAndGoesWhenItFires)
+{
+    m_options.useTimer = true;
+    open();
+    EXPECT_FALSE(m_page->ScheduleTimerActive());
+    // Automatic sending that does not wait for a connection: nothing to start by hand.
+    EXPECT_FALSE(sendNow()->isEnabled());
+
+    // Queued when already due, it goes at once.
+    ASSERT_TRUE(m_page->AddMessage(dueNow("4000001")));
+    waitForRunEnd();
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+
+    ASSERT_TRUE(m_page->AddMessage(message("4000002", kStart + 600, kStart + 600)));
+    ASSERT_TRUE(waitUntil([&] { return m_page->ScheduleTimerActive(); }));
+    EXPECT_EQ(m_page->ScheduleTimerPeriod(), 600000);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::WaitingWithTime);
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+
+    m_now = kStart + 600;
+    auto* timer = m_page->findChild<QTimer*>(QStringLiteral("scheduleTimer"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    waitForRunEnd();
+    EXPECT_EQ(m_sim.messages().size(), 2u);
+    EXPECT_EQ(waitingCount(), 0);
+    EXPECT_EQ(sentRow(0)->text(0), "+39-347-4000002");
+    EXPECT_TRUE(waitUntil([&] { return !m_page->ScheduleTimerActive(); }));
+}
+
+TEST_F(QueuePageTest, DoubleClickTwiceLeavesThePlainTickUntilTheTreeIsRebuilt)
+{
+    open();
+    ASSERT_TRUE(m_page->AddMessage(message("5000001", kStart + 3600, kStart + 3600)));
+    const Position pos = tree().itemOf(waiting(0)).position;
+    ASSERT_EQ(picture(waiting(0)), QueuePicture::WaitingWithTime);
+
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Disabled);
+    EXPECT_EQ(stateOf(pos), CSMS::Disabled);
+    EXPECT_FALSE(m_page->queue().IsDirty(List::Queue)); // saved
+    EXPECT_EQ(trayStates(), States{TrayState::Idle});
+
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Waiting);
+    EXPECT_EQ(stateOf(pos), CSMS::Waiting);
+    EXPECT_FALSE(m_page->queue().IsDirty(List::Queue));
+    EXPECT_EQ(trayStates(), (States{TrayState::Idle, TrayState::Idle}));
+    EXPECT_TRUE(m_sim.messages().empty());
+
+    m_page->Refresh();
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::WaitingWithTime);
+}
+
+TEST_F(QueuePageTest, EnablingByDoubleClickStartsSendingWithUseTimer)
+{
+    open();
+    ASSERT_TRUE(m_page->AddMessage(dueNow("5000002")));
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    ASSERT_EQ(picture(waiting(0)), QueuePicture::Disabled);
+
+    // With "UseTimer" the enabled record, due already, goes at once.
+    m_options.useTimer = true;
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    waitForRunEnd();
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+    EXPECT_EQ(waitingCount(), 0);
+    EXPECT_EQ(sentCount(), 1);
+    // The run's own states come after the idle of each double click.
+    EXPECT_EQ(trayStates(), (States{TrayState::Idle, TrayState::Idle, TrayState::Sending, TrayState::Idle}));
+}
+
+TEST_F(QueuePageTest, OptionBoxesAreSavedAtOnceAndRuleTheButtons)
+{
+    open();
+    auto* useTimer = control<QCheckBox>(QueuePage::kUseTimerBox);
+    auto* autoDisconnect = control<QCheckBox>(QueuePage::kAutoDisconnectBox);
+    auto* noBeep = control<QCheckBox>(QueuePage::kNoBeepBox);
+    auto* justConnected = control<QCheckBox>(QueuePage::kSendJustConnectedBox);
+    EXPECT_EQ(useTimer->text(), "&Spedisci automaticamente");
+    EXPECT_EQ(autoDisconnect->text(), "&Disconnetti automaticamente");
+    EXPECT_EQ(noBeep->text(), "Non visualizzare finestre di &errore");
+    EXPECT_EQ(justConnected->text(), "Invia subito i messaggi solo se &connesso");
+    EXPECT_EQ(sendNow()->text(), "&Invia ora!");
+    EXPECT_EQ(control<QPushButton>(QueuePage::kStopButton)->text(), "Stop!");
+    EXPECT_EQ(sendNow()->toolTip(), "Invia ora i messaggi anche se non connesso");
+    EXPECT_EQ(useTimer->toolTip(), "Invia i messaggi secondo l'ora impostata");
+    EXPECT_EQ(noBeep->toolTip(), "Abilita/Disabilita i messaggi di errore riguardanti la connessione");
+    EXPECT_TRUE(sendNow()->isDefault());
+
+    // A due message and a click on any box while nothing is sending: the page tries to send.
+    ASSERT_TRUE(m_page->AddMessage(dueNow("6000001")));
+    QTest::mouseClick(noBeep, Qt::LeftButton);
+    EXPECT_TRUE(m_options.noBeep);
+    waitForRunEnd();
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+    IniFile ini(m_data.file("options.ini"));
+    EXPECT_EQ(ini.GetInt("General", "NoBeep", -1), 1);
+
+    struct Case
+    {
+        QCheckBox* box;
+        bool useTimer, justConnected; // after the click
+        bool useTimerEnabled, sendNowEnabled;
+    };
+    const Case cases[] = {
+        {useTimer, true, false, true, false},     // automatic and not waiting: nothing by hand
+        {justConnected, true, true, false, true}, // waits for a connection: by hand it may be forced
+        {useTimer, true, true, false, true},      // disabled box: the click does not reach it
+        {justConnected, true, false, true, false}, {useTimer, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(c.box, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_options.useTimer.load(), c.useTimer);
+        EXPECT_EQ(m_options.sendJustConnected.load(), c.justConnected);
+        EXPECT_EQ(useTimer->isEnabled(), c.useTimerEnabled);
+        EXPECT_EQ(sendNow()->isEnabled(), c.sendNowEnabled);
+        IniFile saved(m_data.file("options.ini"));
+        EXPECT_EQ(saved.GetInt("General", "UseTimer", -1), c.useTimer ? 1 : 0);
+        EXPECT_EQ(saved.GetInt("General", "SendJustConnected", -1), c.justConnected ? 1 : 0);
+    }
+
+    // Changed elsewhere (the options dialog), the boxes follow when the page is shown again.
+    m_options.sendJustConnected = true;
+    m_options.autoDisconnect = true;
+    m_page->Activate();
+    EXPECT_TRUE(justConnected->isChecked());
+    EXPECT_TRUE(autoDisconnect->isChecked());
+    EXPECT_FALSE(useTimer->isEnabled());
+}
+
+TEST_F(QueuePageTest, AutoCloseAsksTheProgramToCloseAfterARun)
+{
+    m_options.autoClose = true;
+    open();
+    QSignalSpy exits(m_page.get(), &QueuePage::exitRequested);
+    ASSERT_TRUE(m_page->AddMessage(dueNow("7000001")));
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(QueuePageTest, ContextMenusCarryTheirCommandsAndRouteTheChosenOne)
+{
+    struct Case
+    {
+        Kind kind;
+        const char* name;
+        std::vector<int> ids; // 0: a separator
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {Kind::QueueMessage,
+         "menu147",
+         {32825, 32826, 0, 33008, 33009, 32823, 0, 32776, 32777, 32778, 0, 32838},
+         {"&Modifica il messaggio", "Modifica il messaggio e &rimuovi dalla lista", "",
+          "A&bilita i messaggi selezionati", "D&isabilita i messaggi selezionati",
+          "&Elimina i messaggi selezionati", "", "&Abilita tutti i messaggi in attesa",
+          "&Disabilita tutti i messaggi in attesa", "&Elimina tutti i messaggi in attesa", "",
+          "&Esporta come testo i messaggi selezionati"}},
+        {Kind::SentMessage,
+         "menu149",
+         {32825, 32824, 0, 32823, 32822, 0, 32838},
+         {"&Modifica il messaggio", "Invia di nuovo questi messaggi", "", "&Elimina i messaggi selezionati",
+          "&Elimina tutti i messaggi inviati", "", "&Esporta come testo i messaggi selezionati"}},
+        {Kind::SentFolder,
+         "menu150",
+         {32822, 32835, 0, 32839},
+         {"&Elimina tutti i messaggi inviati", "Elimina i messaggi &precedenti a...", "",
+          "&Esporta come testo i messaggi inviati"}},
+        {Kind::QueueFolder,
+         "menu151",
+         {32776, 32777, 0, 32778, 0, 32839},
+         {"&Abilita tutti i messaggi in attesa", "&Disabilita tutti i messaggi in attesa", "",
+          "&Elimina tutti i messaggi in attesa", "", "&Esporta come testo i messaggi in attesa"}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(QueuePage::CreateContextMenu(c.kind, nullptr));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), c.name);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(c.ids.size())) << c.name;
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(actions[i]->isSeparator(), c.ids[i] == 0) << c.name << " " << i;
+            EXPECT_EQ(actions[i]->text().toStdString(), c.texts[i]) << c.name << " " << i;
+            if (c.ids[i] != 0) {
+                EXPECT_EQ(actions[i]->data().toInt(), c.ids[i]);
+                EXPECT_EQ(actions[i]->objectName(), QStringLiteral("m%1").arg(c.ids[i]));
+            }
+        }
+    }
+    EXPECT_EQ(QueuePage::CreateContextMenu(Kind::DetailLine, nullptr), nullptr);
+
+    // A right click on a sent message opens its menu; the chosen command goes the way of every command,
+    // and the Delete key issues the delete command.
+    m_routeToTest = true;
+    {
+        SmsQueue earlier(m_data.path());
+        earlier.MoveToArchive(earlier.Add(dueNow("8000001")), kStart);
+        ASSERT_TRUE(earlier.Save());
+    }
+    open();
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "menu149");
+        QAction* again = menu->findChild<QAction*>(QStringLiteral("m32824"));
+        ASSERT_NE(again, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(again).center());
+    });
+    const QPoint at = on(sentRow(0));
+    QTest::mouseClick(tree().viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree().viewport(), &event);
+    EXPECT_EQ(m_routed, std::vector<int>{32824});
+
+    QTest::keyClick(&tree(), Qt::Key_Delete);
+    EXPECT_EQ(m_routed, (std::vector<int>{32824, 32823}));
+}
+
+TEST_F(QueuePageTest, CommandsReachTheQueueCommands)
+{
+    open();
+    ASSERT_TRUE(m_page->AddMessages({dueNow("9000001"), dueNow("9000002")}));
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(1)));
+    // Edit goes through the page's edit hook with a copy of the record.
+    EXPECT_TRUE(m_page->HandleCommand(QueueCommands::kEdit));
+    ASSERT_EQ(m_edited.size(), 1u);
+    EXPECT_EQ(m_edited[0].recipient.numero, "9000002");
+    EXPECT_FALSE(m_page->HandleCommand(32836)); // F3 belongs to the main window
+}
+
+TEST_F(QueuePageTest, Screenshots)
+{
+    {
+        SmsQueue store(m_data.path());
+        int n = 0;
+        for (const char* name : {"Giulia", "Paolo", ""}) {
+            ++n;
+            CSMS sms = message("33" + std::to_string(n) + "4455", kStart - 7200 * n, kStart - 7200 * n, name);
+            sms.recipient.cognome = *name ? "Verdi" : "";
+            sms.header = "Promemoria: ";
+            sms.signature = " -- Mario";
+            store.MoveToArchive(store.Add(sms), kStart - 7200);
+        }
+        CSMS later = message("3471234", kStart + 5400, kStart + 5400, "Anna");
+        later.recipient.cognome = "Rossi";
+        later.recipient.descrizione = "ufficio";
+        later.text = "Ricordati la riunione delle 11\nin sala grande";
+        later.signature = " -- Mario";
+        store.Add(later);
+        store.Add(message("3209876", 0, kStart, "Luca"));
+        const Position off = store.Add(message("3331112", kStart + 86400, kStart + 86400));
+        store.SetState(List::Queue, off, CSMS::Disabled);
+        ASSERT_TRUE(store.Save());
+    }
+    m_sim.setReply(1, GatewaySim::Reply::slow(30000));
+    open();
+    m_page->resize(720, 560);
+    // Luca's message is on its way (yellow box); Anna's first detail lines and a sent one are open.
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picture(waiting(0)) == QueuePicture::Sending; }, 10000));
+    waiting(1)->setExpanded(true);
+    sentRow(0)->setExpanded(true);
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(1)));
+    QCoreApplication::processEvents();
+    test::saveScreenshot(m_page.get(), "queue_page");
+    m_page->Stop();
+    waitForRunEnd();
+
+    // Every picture at four times its size, in strip order, on white.
+    QLabel strip;
+    QPixmap pixmap(10 * 72 + 8, 80);
+    pixmap.fill(Qt::white);
+    {
+        QPainter painter(&pixmap);
+        for (int n = 1; n <= 10; ++n) {
+            const QPixmap icon = AppIcons::render(
+                QString::fromLatin1(QueueTree::pictureResource(static_cast<QueuePicture>(n))), QSize(64, 64));
+            ASSERT_FALSE(icon.isNull()) << n;
+            painter.drawPixmap(8 + (n - 1) * 72, 8, icon);
+        }
+    }
+    strip.setPixmap(pixmap);
+    strip.resize(pixmap.size());
+    strip.show();
+    test::saveScreenshot(&strip, "queue_pictures");
+}
+
+} // namespace

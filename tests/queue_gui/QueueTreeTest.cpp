@@ -1,0 +1,326 @@
+#include "queue/QueueTree.h"
+
+#include "compose/CSMS.h"
+#include "queue/SmsQueue.h"
+
+#include "RomeTime.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+using test::TempDir;
+using Item = QueueView::Item;
+using Kind = QueueView::Item::Kind;
+using List = SmsQueue::List;
+using Position = SmsQueue::Position;
+
+namespace {
+
+CSMS message(const std::string& number, int32_t time, const std::string& name = {})
+{
+    CSMS sms;
+    sms.recipient.intpref = "39";
+    sms.recipient.oppref = "347";
+    sms.recipient.numero = number;
+    sms.recipient.nome = name;
+    sms.sender.nome = "Mario";
+    sms.text = "Testo " + number;
+    sms.time = time;
+    sms.dueTime = time;
+    return sms;
+}
+
+// A tree over a store in memory (nothing is saved), shown so that clicks land where a user's would.
+class QueueTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { test::useRomeTime(); }
+
+    QueueTree& open()
+    {
+        m_tree = std::make_unique<QueueTree>(m_queue);
+        m_tree->resize(420, 600);
+        m_tree->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_tree.get()));
+        return *m_tree;
+    }
+
+    Position queued(const std::string& number, int32_t time) { return m_queue.Add(message(number, time)); }
+    Position sent(const std::string& number)
+    {
+        return m_queue.MoveToArchive(m_queue.Add(message(number, 0)), kNow);
+    }
+
+    QTreeWidgetItem* waiting(int row) const { return m_tree->folderItem(Kind::QueueFolder)->child(row); }
+    QTreeWidgetItem* sentRow(int row) const { return m_tree->folderItem(Kind::SentFolder)->child(row); }
+
+    // A point on the item's text.
+    QPoint on(QTreeWidgetItem* item) const
+    {
+        m_tree->scrollToItem(item);
+        const QRect r = m_tree->visualItemRect(item);
+        return QPoint(r.left() + QueueTree::kPictureSize + 8, r.center().y());
+    }
+    void click(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {},
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(m_tree->viewport(), button, modifiers, on(item));
+    }
+
+    std::vector<std::string> selectedTexts() const
+    {
+        std::vector<std::string> out;
+        for (const Item& item : m_tree->SelectedItems()) {
+            QTreeWidgetItem* tree = m_tree->treeItem(item);
+            out.push_back(item.kind == Kind::DetailLine ? "line of " + tree->text(0).toStdString()
+                                                        : tree->text(0).toStdString());
+        }
+        return out;
+    }
+
+    static constexpr int32_t kNow = 1714636800; // 2 May 2024, 10:00 in Rome
+    TempDir m_data;
+    SmsQueue m_queue{m_data.path()};
+    std::unique_ptr<QueueTree> m_tree;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
+{
+    CSMS named = message("1111111", kNow + 3600, "Anna");
+    named.recipient.cognome = "Bianchi";
+    named.header = "Avviso: ";
+    const Position anna = m_queue.Add(named);
+    const Position asap = queued("2222222", 0);
+    const Position disabled = queued("3333333", kNow);
+    m_queue.SetState(List::Queue, disabled, CSMS::Disabled);
+    const Position failedBefore = queued("4444444", kNow);
+    m_queue.SetState(List::Queue, failedBefore, CSMS::Failed);
+    sent("5555555");
+    open();
+
+    ASSERT_EQ(m_tree->topLevelItemCount(), 2);
+    EXPECT_EQ(m_tree->topLevelItem(0)->text(0), "Messaggi da spedire");
+    EXPECT_EQ(m_tree->topLevelItem(1)->text(0), "Messaggi spediti");
+    EXPECT_EQ(m_tree->pictureOf(m_tree->topLevelItem(0)), QueuePicture::Folder);
+    EXPECT_EQ(m_tree->pictureOf(m_tree->topLevelItem(1)), QueuePicture::Folder);
+    EXPECT_EQ(m_tree->objectName(), "c1045");
+
+    // By time: the one without a time first, the two due now, then the one in an hour.
+    ASSERT_EQ(m_tree->folderItem(Kind::QueueFolder)->childCount(), 4);
+    EXPECT_EQ(m_tree->itemOf(waiting(0)), (Item{Kind::QueueMessage, asap}));
+    EXPECT_EQ(m_tree->itemOf(waiting(1)), (Item{Kind::QueueMessage, disabled}));
+    EXPECT_EQ(m_tree->itemOf(waiting(2)), (Item{Kind::QueueMessage, failedBefore}));
+    EXPECT_EQ(m_tree->itemOf(waiting(3)), (Item{Kind::QueueMessage, anna}));
+    EXPECT_EQ(m_tree->pictureOf(waiting(0)), QueuePicture::Waiting);
+    EXPECT_EQ(m_tree->pictureOf(waiting(1)), QueuePicture::Disabled);
+    EXPECT_EQ(m_tree->pictureOf(waiting(2)), QueuePicture::Disabled);
+    EXPECT_EQ(m_tree->pictureOf(waiting(3)), QueuePicture::WaitingWithTime);
+    EXPECT_EQ(m_tree->pictureOf(sentRow(0)), QueuePicture::Sent);
+
+    QTreeWidgetItem* item = waiting(3);
+    EXPECT_EQ(item->text(0), "Anna Bianchi");
+    ASSERT_EQ(item->childCount(), 6);
+    const char* lines[] = {"11:00 02-05-2024", "+39-347-1111111", "Mario",
+                           "Avviso: ",         "Testo 1111111",   "> Nessuna firma <"};
+    const std::optional<QueuePicture> pictures[] = {QueuePicture::TimeLine,
+                                                    QueuePicture::NumberLine,
+                                                    QueuePicture::SenderLine,
+                                                    std::nullopt,
+                                                    std::nullopt,
+                                                    std::nullopt};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(item->child(i)->text(0).toStdString(), lines[i]) << i;
+        EXPECT_EQ(m_tree->pictureOf(item->child(i)), pictures[i]) << i;
+        EXPECT_EQ(m_tree->itemOf(item->child(i)), (Item{Kind::DetailLine, anna})) << i;
+    }
+    EXPECT_EQ(waiting(0)->text(0), "+39-347-2222222");
+    EXPECT_EQ(waiting(0)->child(0)->text(0), "Invia appena possibile");
+    EXPECT_EQ(waiting(0)->child(3)->text(0), "> Nessuna intestazione <");
+}
+
+TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)
+{
+    queued("1000010", kNow + 600);
+    queued("1000020", kNow + 1200);
+    sent("2000001");
+    open();
+    // A selection and an open item survive the sorting.
+    click(waiting(1));
+    waiting(0)->setExpanded(true);
+
+    const Position early = queued("1000005", kNow + 300);
+    m_tree->ShowQueued(early);
+    const Position asap = queued("1000000", 0);
+    m_tree->ShowQueued(asap);
+    const Position late = queued("1000030", kNow + 1800);
+    m_tree->ShowQueued(late);
+
+    Texts order;
+    for (const Item& item : m_tree->FolderMessages(Kind::QueueFolder))
+        order.push_back(m_tree->treeItem(item)->text(0).toStdString());
+    EXPECT_EQ(order, (Texts{"+39-347-1000000", "+39-347-1000005", "+39-347-1000010", "+39-347-1000020",
+                            "+39-347-1000030"}));
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000020"});
+    EXPECT_EQ(m_tree->currentItem()->text(0), "+39-347-1000020");
+    EXPECT_TRUE(waiting(2)->isExpanded());
+
+    // Archived: it leaves the waiting folder and tops the sent one.
+    const Position archived = m_queue.MoveToArchive(early, kNow);
+    m_tree->RemoveMessage(List::Queue, early);
+    m_tree->ShowSent(archived);
+    EXPECT_EQ(m_tree->folderItem(Kind::QueueFolder)->childCount(), 4);
+    EXPECT_EQ(sentRow(0)->text(0), "+39-347-1000005");
+    EXPECT_EQ(sentRow(1)->text(0), "+39-347-2000001");
+    EXPECT_EQ(m_tree->NextInFolder(m_tree->itemOf(sentRow(0))), m_tree->itemOf(sentRow(1)));
+    EXPECT_EQ(m_tree->NextInFolder(m_tree->itemOf(sentRow(1))).kind, Kind::None);
+}
+
+TEST_F(QueueTreeTest, CtrlClickStaysWithinOneFolder)
+{
+    queued("1000001", 0);
+    queued("1000002", 0);
+    queued("1000003", 0);
+    sent("2000001");
+    sent("2000002");
+    open();
+    waiting(0)->setExpanded(true);
+
+    click(waiting(0));
+    click(waiting(2), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000003"}));
+    // A second Ctrl+click takes it out again.
+    click(waiting(2), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000001"});
+    click(waiting(1), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000002"}));
+
+    // A sent message: the waiting ones go first.
+    click(sentRow(1), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-2000001"});
+    click(sentRow(0), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-2000002", "+39-347-2000001"}));
+
+    // A folder starts afresh, and so does a detail line.
+    click(m_tree->folderItem(Kind::SentFolder), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"Messaggi spediti"});
+    click(waiting(1), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000002"});
+    click(waiting(0)->child(4), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"line of +39-347-1000001"});
+    click(waiting(2), Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000003"});
+}
+
+TEST_F(QueueTreeTest, ShiftSelectsRangesWithinOneFolderOnly)
+{
+    for (const char* n : {"1000001", "1000002", "1000003", "1000004"})
+        queued(n, 0);
+    sent("2000001");
+    open();
+
+    click(waiting(1));
+    click(waiting(3), Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000002", "+39-347-1000003", "+39-347-1000004"}));
+    // The range keeps its anchor.
+    click(waiting(0), Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000002"}));
+    EXPECT_EQ(m_tree->currentItem(), waiting(0));
+
+    // Shift+Down and Shift+Up move the end of the range within the folder, never out of it.
+    QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000002"});
+    QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000002", "+39-347-1000003", "+39-347-1000004"}));
+    EXPECT_EQ(m_tree->currentItem(), waiting(3));
+
+    // Across the folders only the clicked item is selected.
+    click(sentRow(0), Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-2000001"});
+    click(m_tree->folderItem(Kind::QueueFolder), Qt::ShiftModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"Messaggi da spedire"});
+
+    // Select all would cross the folders: it does nothing.
+    click(waiting(0));
+    QTest::keyClick(m_tree.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000001"});
+}
+
+TEST_F(QueueTreeTest, RightClickKeepsASelectedMessageAndAsksForItsMenu)
+{
+    queued("1000001", 0);
+    queued("1000002", 0);
+    queued("1000003", 0);
+    open();
+    QSignalSpy menus(m_tree.get(), &QueueTree::contextMenuWanted);
+
+    click(waiting(0));
+    click(waiting(1), Qt::ControlModifier);
+    click(waiting(0), {}, Qt::RightButton);
+    EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000002"}));
+    EXPECT_EQ(m_tree->currentItem(), waiting(0));
+
+    // An unselected message becomes the only one.
+    click(waiting(2), {}, Qt::RightButton);
+    EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000003"});
+    // A folder: the selection goes, the folder is what the menu is about.
+    click(m_tree->folderItem(Kind::QueueFolder), {}, Qt::RightButton);
+    EXPECT_EQ(selectedTexts(), Texts{"Messaggi da spedire"});
+
+    // The menu request names the item under the mouse; none past the end of its text.
+    QContextMenuEvent onText(QContextMenuEvent::Mouse, on(waiting(1)),
+                             m_tree->viewport()->mapToGlobal(on(waiting(1))));
+    QApplication::sendEvent(m_tree->viewport(), &onText);
+    ASSERT_EQ(menus.count(), 1);
+    EXPECT_EQ(menus.at(0).at(0).value<Item>(), m_tree->itemOf(waiting(1)));
+    const QPoint farRight(m_tree->viewport()->width() - 4, on(waiting(1)).y());
+    QContextMenuEvent offText(QContextMenuEvent::Mouse, farRight, m_tree->viewport()->mapToGlobal(farRight));
+    QApplication::sendEvent(m_tree->viewport(), &offText);
+    EXPECT_EQ(menus.count(), 1);
+}
+
+TEST_F(QueueTreeTest, DeleteKeyReleaseAndDoubleClicks)
+{
+    const Position first = queued("1000001", 0);
+    sent("2000001");
+    open();
+    QSignalSpy deletes(m_tree.get(), &QueueTree::deleteReleased);
+    QSignalSpy doubles(m_tree.get(), &QueueTree::messageDoubleClicked);
+
+    click(waiting(0));
+    QTest::keyPress(m_tree.get(), Qt::Key_Delete);
+    EXPECT_EQ(deletes.count(), 0);
+    QTest::keyRelease(m_tree.get(), Qt::Key_Delete);
+    EXPECT_EQ(deletes.count(), 1);
+
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    ASSERT_EQ(doubles.count(), 1);
+    EXPECT_EQ(doubles.at(0).at(0).value<Item>(), (Item{Kind::QueueMessage, first}));
+    // On a message it does not open the detail lines; on a folder it closes and opens it.
+    EXPECT_FALSE(waiting(0)->isExpanded());
+    QTreeWidgetItem* folder = m_tree->folderItem(Kind::SentFolder);
+    ASSERT_TRUE(folder->isExpanded());
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(folder));
+    EXPECT_FALSE(folder->isExpanded());
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(folder));
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_EQ(doubles.count(), 1);
+    // Detail lines do nothing.
+    waiting(0)->setExpanded(true);
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(waiting(0)->child(2)));
+    EXPECT_EQ(doubles.count(), 1);
+}
+
+} // namespace
