@@ -1,5 +1,6 @@
 #include "phonebook/PhoneBookFileCommands.h"
 
+#include "ScriptedChoosers.h"
 #include "ScriptedMessageBox.h"
 #include "ScriptedPasswords.h"
 #include "TempDir.h"
@@ -40,72 +41,7 @@ using test::ScriptedPasswords;
 
 using Format = PhoneBookFileCommands::Format;
 
-// File dialogs answered from a list; every request is kept for the test to look at.
-class ScriptedChoosers : public Choosers
-{
-public:
-    struct Request
-    {
-        bool save;
-        FileDialogRequest request;
-    };
-
-    ScriptedChoosers() : m_previous(Choosers::install(this)) {}
-    ~ScriptedChoosers() override
-    {
-        Choosers::install(m_previous);
-        EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " file dialog answers were never asked for";
-    }
-
-    void answer(std::optional<FileDialogChoice> choice) { m_answers.push_back(std::move(choice)); }
-    void answer(const std::string& path, bool option = false)
-    {
-        answer(FileDialogChoice{QString::fromStdString(path), option});
-    }
-
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "plain open chooser";
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "plain save chooser";
-        return std::nullopt;
-    }
-    std::optional<QString> folder(QWidget*, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "folder chooser";
-        return std::nullopt;
-    }
-    std::optional<QColor> colour(QWidget*, const QColor&) override { return std::nullopt; }
-    std::optional<FileDialogChoice> openFileFor(QWidget*, const FileDialogRequest& request) override
-    {
-        return next(false, request);
-    }
-    std::optional<FileDialogChoice> saveFileFor(QWidget*, const FileDialogRequest& request) override
-    {
-        return next(true, request);
-    }
-
-    std::vector<Request> requests;
-
-private:
-    std::optional<FileDialogChoice> next(bool save, const FileDialogRequest& request)
-    {
-        requests.push_back({save, request});
-        if (m_answers.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return std::nullopt;
-        }
-        auto choice = m_answers.front();
-        m_answers.pop_front();
-        return choice;
-    }
-
-    std::deque<std::optional<FileDialogChoice>> m_answers;
-    Choosers* m_previous;
-};
+using test::ScriptedChoosers;
 
 // Dialog 232 opened for real each time it is asked for: a step fills it through its fields and presses
 // a button, as a person would.

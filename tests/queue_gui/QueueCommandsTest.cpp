@@ -1,4 +1,5 @@
 #include "RomeTime.h"
+#include "ScriptedChoosers.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
@@ -40,60 +41,7 @@ namespace {
 
 const std::string kStars(52, '*');
 
-// Save dialogs answered from a list; every request is kept for the test to look at.
-class ScriptedSaveChooser : public Choosers
-{
-public:
-    ScriptedSaveChooser() : m_previous(Choosers::install(this)) {}
-    ~ScriptedSaveChooser() override
-    {
-        Choosers::install(m_previous);
-        EXPECT_TRUE(m_answers.empty()) << "a save dialog answer was never asked for";
-    }
-
-    void answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
-
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "open chooser";
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "plain save chooser";
-        return std::nullopt;
-    }
-    std::optional<QString> folder(QWidget*, const QString&, const QString&) override
-    {
-        ADD_FAILURE() << "folder chooser";
-        return std::nullopt;
-    }
-    std::optional<QColor> colour(QWidget*, const QColor&) override { return std::nullopt; }
-    std::optional<FileDialogChoice> openFileFor(QWidget*, const FileDialogRequest&) override
-    {
-        ADD_FAILURE() << "open chooser";
-        return std::nullopt;
-    }
-    std::optional<FileDialogChoice> saveFileFor(QWidget*, const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        if (m_answers.empty()) {
-            ADD_FAILURE() << "unexpected save dialog";
-            return std::nullopt;
-        }
-        std::optional<std::string> path = m_answers.front();
-        m_answers.pop_front();
-        if (!path)
-            return std::nullopt;
-        return FileDialogChoice{QString::fromStdString(*path), false};
-    }
-
-    std::vector<FileDialogRequest> requests;
-
-private:
-    std::deque<std::optional<std::string>> m_answers;
-    Choosers* m_previous;
-};
+using test::ScriptedChoosers;
 
 // Dialog 185 opened for real each time it is asked for; a step fills it and presses a button.
 class ScriptedDeleteOlder
@@ -498,13 +446,13 @@ TEST_F(QueueCommandsTest, ExportSelectedWritesTwoMessagesByteForByte)
     writeAll(path,
              "an older export, longer than the new one will be ........................................");
 
-    ScriptedSaveChooser chooser;
+    ScriptedChoosers chooser;
     chooser.answer(path);
     commands->HandleCommand(QueueCommands::kExportSelected);
     ASSERT_EQ(chooser.requests.size(), 1u);
-    EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("File di testo (*.txt)"));
-    EXPECT_EQ(chooser.requests[0].defaultSuffix, QStringLiteral("txt"));
-    EXPECT_FALSE(chooser.requests[0].overwritePrompt);
+    EXPECT_EQ(chooser.requests[0].request.filter, QStringLiteral("File di testo (*.txt)"));
+    EXPECT_EQ(chooser.requests[0].request.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_FALSE(chooser.requests[0].request.overwritePrompt);
 
     // The sent folder shows the newest first, and that is the order written.
     EXPECT_EQ(readAll(path), kStars + "\n" +
@@ -531,7 +479,7 @@ TEST_F(QueueCommandsTest, ExportFolderWritesEveryMessageOfIt)
     const Position sent = archived("Spedito", clock);
     show();
     const std::string path = dir.file("coda.txt");
-    ScriptedSaveChooser chooser;
+    ScriptedChoosers chooser;
 
     // A message first is not a folder: nothing is asked.
     select(List::Archive, {sent});
@@ -567,7 +515,7 @@ TEST_F(QueueCommandsTest, ExportFileThatCannotBeCreated)
     // A folder where the file should go, and a file in a folder that does not exist.
     const std::string folder = dir.file("occupied.txt");
     QDir().mkpath(QString::fromStdString(folder));
-    ScriptedSaveChooser chooser;
+    ScriptedChoosers chooser;
     for (const std::string& path : {folder, dir.file("missing/export.txt")}) {
         SCOPED_TRACE(path);
         chooser.answer(path);
