@@ -53,6 +53,7 @@ QueueTree::QueueTree(const SmsQueue& queue, QWidget* parent) : QTreeWidget(paren
     // Double clicks and the expansion arrows are handled here, by their own rules.
     setExpandsOnDoubleClick(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QTreeWidget::itemExpanded, this, &QueueTree::addDetailLines);
     Rebuild();
 }
 
@@ -123,16 +124,32 @@ QTreeWidgetItem* QueueTree::newMessage(SmsQueue::List list, SmsQueue::Position p
     message->setData(0, kKindRole, static_cast<int>(kind));
     message->setData(0, kPositionRole, QVariant::fromValue<qulonglong>(key(pos)));
     setPicture(message, picture);
-    const auto lines = QueueItemText::DetailLines(sms);
-    for (int i = 0; i < QueueItemText::kLineCount; ++i) {
-        auto* line = new QTreeWidgetItem(message);
-        line->setText(0, ui::toQt(lines[i]));
-        line->setData(0, kKindRole, static_cast<int>(Kind::DetailLine));
-        line->setData(0, kPositionRole, QVariant::fromValue<qulonglong>(key(pos)));
-        setPicture(line, QueueItemText::DetailPicture(i));
-    }
+    // The six detail lines are made when the message is first opened: a long archive would otherwise
+    // cost seven items a record to build and to take down.
+    message->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_items[listIndex(list)][key(pos)] = message;
     return message;
+}
+
+void QueueTree::addDetailLines(QTreeWidgetItem* message)
+{
+    const Item item = itemOf(message);
+    if (!item.IsMessage() || message->childCount() > 0)
+        return;
+    const std::optional<CSMS> sms = m_queue.Copy(item.list(), item.position);
+    if (!sms)
+        return;
+    const auto lines = QueueItemText::DetailLines(*sms);
+    QList<QTreeWidgetItem*> children;
+    for (int i = 0; i < QueueItemText::kLineCount; ++i) {
+        auto* line = new QTreeWidgetItem();
+        line->setText(0, ui::toQt(lines[i]));
+        line->setData(0, kKindRole, static_cast<int>(Kind::DetailLine));
+        line->setData(0, kPositionRole, QVariant::fromValue<qulonglong>(key(item.position)));
+        setPicture(line, QueueItemText::DetailPicture(i));
+        children.append(line);
+    }
+    message->addChildren(children);
 }
 
 void QueueTree::setPicture(QTreeWidgetItem* item, std::optional<QueuePicture> picture)
@@ -454,7 +471,9 @@ bool QueueTree::toggleExpansionAt(QTreeWidgetItem* item, const QPoint& pos)
 {
     // The arrow sits in the last step of indentation before the item.
     const QRect row = visualItemRect(item);
-    if (item->childCount() == 0 || pos.x() >= row.left() || pos.x() < row.left() - indentation())
+    const bool hasArrow =
+        item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+    if (!hasArrow || pos.x() >= row.left() || pos.x() < row.left() - indentation())
         return false;
     item->setExpanded(!item->isExpanded());
     return true;

@@ -92,6 +92,7 @@ private:
 
     // Selection by mouse and keyboard.
     bool toggleExpansionAt(QTreeWidgetItem* item, const QPoint& pos);
+    void addDetailLines(QTreeWidgetItem* message);
     void selectOnly(QTreeWidgetItem* item);
     void selectRange(QTreeWidgetItem* from, QTreeWidgetItem* to);
     void makeCurrent(QTreeWidgetItem* item);

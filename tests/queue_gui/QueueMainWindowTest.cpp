@@ -87,6 +87,7 @@ TEST(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
     QTreeWidgetItem* sent = sentFolder->child(0);
     EXPECT_EQ(sent->text(0), "Franco");
     EXPECT_EQ(tree->pictureOf(sent), QueuePicture::Sent);
+    sent->setExpanded(true);
     EXPECT_EQ(sent->child(4)->text(0), QStringLiteral("A che ora è la cena?"));
 
     // "&Modifica il messaggio" on it: the compose page comes to the front with its text.

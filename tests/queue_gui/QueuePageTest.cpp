@@ -216,6 +216,7 @@ TEST_F(QueuePageTest, SendNowSendsTheQueuedMessageToTheTopOfTheSentFolder)
     ASSERT_EQ(sentCount(), 2);
     EXPECT_EQ(sentRow(0)->text(0), "Anna");
     EXPECT_EQ(picture(sentRow(0)), QueuePicture::Sent);
+    sentRow(0)->setExpanded(true);
     EXPECT_EQ(sentRow(0)->child(0)->text(0), "10:00 02-05-2024");
     EXPECT_EQ(sentRow(1)->text(0), "+39-347-1000000");
     EXPECT_EQ(trayStates(), (States{TrayState::Sending, TrayState::Idle}));

@@ -130,6 +130,9 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
 
     QTreeWidgetItem* item = waiting(3);
     EXPECT_EQ(item->text(0), "Anna Bianchi");
+    // The detail lines come when the message is first opened.
+    EXPECT_EQ(item->childCount(), 0);
+    item->setExpanded(true);
     ASSERT_EQ(item->childCount(), 6);
     const char* lines[] = {"11:00 02-05-2024", "+39-347-1111111", "Mario",
                            "Avviso: ",         "Testo 1111111",   "> Nessuna firma <"};
@@ -145,6 +148,7 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
         EXPECT_EQ(m_tree->itemOf(item->child(i)), (Item{Kind::DetailLine, anna})) << i;
     }
     EXPECT_EQ(waiting(0)->text(0), "+39-347-2222222");
+    waiting(0)->setExpanded(true);
     EXPECT_EQ(waiting(0)->child(0)->text(0), "Invia appena possibile");
     EXPECT_EQ(waiting(0)->child(3)->text(0), "> Nessuna intestazione <");
 }
