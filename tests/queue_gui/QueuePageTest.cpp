@@ -271,6 +271,8 @@ TEST_F(QueuePageTest, StopDuringASlowGatewayFailsTheRecordInProgressOnly)
     EXPECT_EQ(stateOf(slow), CSMS::Sending);
     EXPECT_EQ(trayStates().back(), TrayState::Idle);
 
+    // Stop while the gateway holds the first request (not before it has arrived).
+    ASSERT_TRUE(m_sim.waitForMessages(1, 10000));
     QTest::mouseClick(control<QPushButton>(QueuePage::kStopButton), Qt::LeftButton);
     waitForRunEnd();
 
