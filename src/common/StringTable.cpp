@@ -61,6 +61,25 @@ std::string text(int id)
     return it == t->end() ? std::string() : it->second;
 }
 
+std::string filled(int id, std::initializer_list<std::string_view> values)
+{
+    const std::string source = text(id);
+    std::string out;
+    out.reserve(source.size());
+    auto value = values.begin();
+    for (size_t i = 0; i < source.size(); ++i) {
+        const bool marker =
+            source[i] == '%' && i + 1 < source.size() && (source[i + 1] == 's' || source[i + 1] == 'd');
+        if (marker && value != values.end()) {
+            out += *value++;
+            ++i;
+        } else {
+            out += source[i];
+        }
+    }
+    return out;
+}
+
 bool has(int id)
 {
     return table()->count(id) != 0;

@@ -152,17 +152,9 @@ void ComposeTextTools::saveTemplate(const CSMS& message)
         SaveTemplateDlg::Ask(m_parent, MessageTemplate{message.header, message.text, message.signature});
     if (!choice)
         return;
-    if (!store.Save(choice->name, choice->tmpl)) {
-        std::string text = StringTable::text(kSaveFailedText);
-        size_t from = 0; // a name holding "%s" must not take the path
-        for (const std::string& value : {choice->name, store.FilePath()}) {
-            if (const size_t at = text.find("%s", from); at != std::string::npos) {
-                text.replace(at, 2, value);
-                from = at + value.size();
-            }
-        }
-        MessageBox::ask(text, kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
-    }
+    if (!store.Save(choice->name, choice->tmpl))
+        MessageBox::ask(StringTable::filled(kSaveFailedText, {choice->name, store.FilePath()}), kTitleErrore,
+                        MessageBox::Icon::Error, MessageBox::Buttons::Ok);
     RebuildTemplateMenus();
 }
 
@@ -183,11 +175,8 @@ void ComposeTextTools::deleteTemplate(int id)
     const std::string name = templateName(id);
     if (name.empty())
         return;
-    std::string question = StringTable::text(kConfirmDeleteText);
-    if (const size_t at = question.find("%s"); at != std::string::npos)
-        question.replace(at, 2, name);
-    if (MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::YesNo) !=
-        MessageBox::Answer::Yes)
+    if (MessageBox::ask(StringTable::filled(kConfirmDeleteText, {name}), kTitleAttenzione,
+                        MessageBox::Icon::Warning, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return;
     TemplateStore(m_dataFolder).Remove(name);
     RebuildTemplateMenus();

@@ -19,15 +19,9 @@ namespace quillon {
 
 namespace {
 
-// A string-table text with its "%d" replaced by the number. The texts may come from a language pack,
-// so they are never used as a format.
 std::string withNumber(int textId, size_t number)
 {
-    std::string text = StringTable::text(textId);
-    const size_t at = text.find("%d");
-    if (at != std::string::npos)
-        text.replace(at, 2, std::to_string(number));
-    return text;
+    return StringTable::filled(textId, {std::to_string(number)});
 }
 
 void showNoSelection()

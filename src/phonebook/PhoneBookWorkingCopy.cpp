@@ -22,15 +22,6 @@ void tell(int textId, int titleId, Icon icon)
     MessageBox::ask(textId, titleId, icon, Buttons::Ok);
 }
 
-// Replaces the first "%s" or "%d" (whichever is named) with the value; the texts may come from a
-// language pack, so they never reach printf.
-void fill(std::string& text, const char* placeholder, const std::string& value)
-{
-    const size_t at = text.find(placeholder);
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-}
-
 } // namespace
 
 PhoneBookWorkingCopy::PhoneBookWorkingCopy(PhoneBook& phoneBook, std::string dataFolder)
@@ -150,11 +141,9 @@ bool PhoneBookWorkingCopy::KeepDamagedAside(const std::string& path, size_t cont
         break;
     }
 
-    std::string text = StringTable::text(keptName.empty() ? PhoneBookTexts::kDamagedNotKeptAside
-                                                          : PhoneBookTexts::kDamagedKeptAside);
-    fill(text, "%s", "Rubrica.qlx");
-    fill(text, "%d", std::to_string(contactsRead));
-    fill(text, "%s", keptName);
+    const std::string text = StringTable::filled(keptName.empty() ? PhoneBookTexts::kDamagedNotKeptAside
+                                                                  : PhoneBookTexts::kDamagedKeptAside,
+                                                 {"Rubrica.qlx", std::to_string(contactsRead), keptName});
     MessageBox::ask(text, kTitleErrore, Icon::Warning, Buttons::Ok);
     // Saving now writes the contacts that could be read; the damaged original is kept aside. When it
     // could not be kept, it is overwritten only after a change of the user's.

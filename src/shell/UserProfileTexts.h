@@ -35,14 +35,10 @@ inline constexpr int kDelete = 31325;
 inline constexpr int kExit = 31326;
 inline constexpr int kBitmapFilter = 31327;
 
-// The entry with its "%s" replaced by the argument. A plain replacement, not printf: names and paths
-// typed by the user may hold '%'.
+// The entry with its "%s" replaced by the argument (names and paths typed by the user may hold '%').
 inline std::string withArgument(int id, const std::string& argument)
 {
-    std::string text = StringTable::text(id);
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
+    return StringTable::filled(id, {argument});
 }
 
 } // namespace quillon::UserProfileTexts
