@@ -5,9 +5,9 @@
 #include "compose/ComposePage.h"
 #include "compose/MessageTextEdit.h"
 #include "gateway/GatewayProvider.h"
+#include "message/SmsCounters.h"
 #include "phonebook/PhoneBook.h"
-#include "shell/MainWindowModel.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,7 +49,7 @@ struct Page
     Options options;
     GatewayProvider provider;
     PhoneBook phoneBook;
-    MainCounters counters;
+    SmsCounters counters;
     CSMS templ;
     std::unique_ptr<ComposePage> page;
 

@@ -1,16 +1,16 @@
 // The send worker against the gateway simulator on loopback, next to a plain libcurl loop making the
 // same requests with a new connection each (what the protocol allows: one connection per message).
 
-#include "compose/CSMS.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
+#include "message/CSMS.h"
 #include "platform/SoundPlayer.h"
 #include "queue/SendWorker.h"
 #include "queue/SendWorkerObserver.h"
 #include "queue/SmsQueue.h"
-#include "shell/Credentials.h"
-#include "shell/Options.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
 
 #include "GatewaySim.h"
 
@@ -38,7 +38,7 @@ class QuietObserver : public SendWorkerObserver
 public:
     void RecordChanged(SmsQueue::Position, QueuePicture) override {}
     void MovedToArchive(SmsQueue::Position, SmsQueue::Position) override {}
-    void SetTrayState(Tray) override {}
+    void SetTrayState(TrayState) override {}
     void DisableSendNow() override {}
     void UpdateButtons() override {}
     void RedrawTree() override {}

@@ -1,5 +1,5 @@
 // Split of a 1 MB body with a numbering header, the cut the composer makes on every keystroke.
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 
 #include <benchmark/benchmark.h>
 

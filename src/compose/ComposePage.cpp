@@ -1,4 +1,5 @@
 #include "compose/ComposePage.h"
+#include "widgets/CommandIds.h"
 
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
@@ -6,16 +7,15 @@
 #include "compose/ComposeTextTools.h"
 #include "compose/MessageTextEdit.h"
 #include "compose/PartColouring.h"
-#include "compose/SmsCounters.h"
 #include "compose/TextLinesFile.h"
 #include "gateway/GatewayProvider.h"
+#include "message/SmsCounters.h"
 #include "phonebook/CRubricaListCtrl.h"
 #include "phonebook/PhoneBookListCommands.h"
 #include "platform/SoundPlayer.h"
-#include "shell/MainMenu.h"
-#include "shell/MainWindowModel.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 #include "widgets/AutoAdvance.h"
+#include "widgets/CommandMenus.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -54,7 +54,7 @@ constexpr const char* kProviderName = "Marrowby";
 bool isTextToolCommand(int id)
 {
     return (id >= 32847 && id <= 32849) ||
-           (id >= MainMenu::kSaveTemplates && id <= MainMenu::kLastDeleteTemplate);
+           (id >= CommandId::kSaveTemplates && id <= CommandId::kLastDeleteTemplate);
 }
 
 // A colour option, 0x00BBGGRR.
@@ -185,7 +185,7 @@ ComposePage::ComposePage(ComposePageSetup setup, QWidget* parent)
 
     // 5: the provider and the counters' limit.
     m_templ.provider = kProviderName;
-    m_setup.counters.maxChars = m_setup.provider.maxChars;
+    m_setup.counters.maxLength = m_setup.provider.maxChars;
     m_setup.counters.charsLeft = m_setup.provider.maxChars;
 
     // 6: the fields.
@@ -197,7 +197,7 @@ ComposePage::ComposePage(ComposePageSetup setup, QWidget* parent)
     m_tools->RebuildTemplateMenus();
 
     if (m_setup.menu) {
-        if (QMenu* edit = m_setup.menu->topMenu(1))
+        if (QMenu* edit = m_setup.menu->topMenu(CommandMenus::kEditMenu))
             connect(edit, &QMenu::aboutToShow, this, &ComposePage::updatePasteEnabled);
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -453,14 +453,7 @@ void ComposePage::Recount()
     }
     m_text->SetColours(color1, color2, second);
 
-    const SmsCounters& c = result.counters;
-    MainCounters& shown = m_setup.counters;
-    shown.maxChars = c.maxLength;
-    shown.charsLeft = c.charsLeft;
-    shown.smsCount = c.smsCount;
-    shown.charsTyped = c.charsTyped;
-    shown.cursorPos = c.cursorPos;
-    shown.selectedChars = c.charsSelected;
+    m_setup.counters = result.counters;
     if (m_setup.showCounters)
         m_setup.showCounters();
 }
@@ -469,11 +462,11 @@ void ComposePage::onSelectionMoved()
 {
     SmsCounters c;
     c.SetSelection(m_text->CaretPosition(), m_text->SelectionLength());
-    MainCounters& shown = m_setup.counters;
-    if (shown.cursorPos == c.cursorPos && shown.selectedChars == c.charsSelected)
+    SmsCounters& shown = m_setup.counters;
+    if (shown.cursorPos == c.cursorPos && shown.charsSelected == c.charsSelected)
         return;
     shown.cursorPos = c.cursorPos;
-    shown.selectedChars = c.charsSelected;
+    shown.charsSelected = c.charsSelected;
     if (m_setup.showCounters)
         m_setup.showCounters();
 }
@@ -587,22 +580,22 @@ void ComposePage::LoadMessage(const CSMS& record)
 bool ComposePage::HandleCommand(int id)
 {
     switch (id) {
-    case MainMenu::kQueueMessage:
+    case CommandId::kQueueMessage:
         QueueMessage();
         return true;
-    case kCut:
+    case CommandId::kCut:
         m_text->cut();
         return true;
-    case kCopy:
+    case CommandId::kCopy:
         m_text->copy();
         return true;
-    case kPaste:
+    case CommandId::kPaste:
         m_text->paste();
         return true;
-    case kDeleteSelection:
+    case CommandId::kDeleteSelection:
         m_text->DeleteSelection();
         return true;
-    case kClearText:
+    case CommandId::kClearText:
         m_text->ClearAll();
         return true;
     default:
@@ -671,7 +664,7 @@ void ComposePage::showContextMenu(const QPoint& globalPos)
 {
     if (!m_setup.menu)
         return;
-    QMenu* edit = m_setup.menu->topMenu(1);
+    QMenu* edit = m_setup.menu->topMenu(CommandMenus::kEditMenu);
     if (!edit)
         return;
     updatePasteEnabled();
@@ -682,7 +675,7 @@ void ComposePage::updatePasteEnabled()
 {
     if (!m_setup.menu)
         return;
-    if (QAction* paste = m_setup.menu->action(kPaste))
+    if (QAction* paste = m_setup.menu->action(CommandId::kPaste))
         paste->setEnabled(m_text->canPaste());
 }
 

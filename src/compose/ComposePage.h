@@ -1,8 +1,9 @@
 #pragma once
 
-#include "compose/CSMS.h"
-#include "phonebook/Cellulare.h"
-#include "shell/CommandTarget.h"
+#include "contact/Cellulare.h"
+#include "message/CSMS.h"
+#include "widgets/CommandIds.h"
+#include "widgets/CommandTarget.h"
 
 #include <QWidget>
 
@@ -25,12 +26,12 @@ class ComposeTextTools;
 class CRubricaListCtrl;
 class PhoneBookListCommands;
 class GatewayProvider;
-class MainMenu;
+class CommandMenus;
 class MessageTextEdit;
 class Options;
 class PhoneBook;
 class SoundPlayer;
-struct MainCounters;
+struct SmsCounters;
 
 // What the compose page works with; nothing is owned, everything outlives the page.
 struct ComposePageSetup
@@ -41,12 +42,12 @@ struct ComposePageSetup
     const GatewayProvider& provider;
     PhoneBook& phoneBook;
     // The status bar's counters, and how to show them once changed.
-    MainCounters& counters;
+    SmsCounters& counters;
     std::function<void()> showCounters;
     std::string programFolder; // Windows-1252: the header, signature and abbreviation lists
     std::string dataFolder;    // Windows-1252: the templates
     // The main menu: "&Modifica" is the text's context menu, "M&odelli" holds the templates. May be null.
-    MainMenu* menu = nullptr;
+    CommandMenus* menu = nullptr;
     // The beep after queueing; null: none.
     SoundPlayer* sound = nullptr;
     // Fills the record's gateway login, asking for it when none is stored; false when cancelled.
@@ -87,12 +88,6 @@ public:
     // How much of a header or signature preview is shown: its end.
     static constexpr int kPreviewLength = 80;
 
-    // Editing commands of "&Modifica", carried out on the text.
-    static constexpr int kCut = 32808;
-    static constexpr int kCopy = 32806;
-    static constexpr int kPaste = 32807;
-    static constexpr int kDeleteSelection = 32812;
-    static constexpr int kClearText = 32811;
     // The signature preview when there is no signature.
     static constexpr int kNoSignatureText = 32812;
 

@@ -2,7 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "gateway/GatewayProvider.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 
 namespace quillon {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "compose/CSMS.h"
-#include "phonebook/CContact.h"
-#include "phonebook/Cellulare.h"
+#include "contact/CContact.h"
+#include "contact/Cellulare.h"
+#include "message/CSMS.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,15 @@
 #include "compose/ComposeTextTools.h"
+#include "widgets/CommandIds.h"
 
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
-#include "compose/CSMS.h"
 #include "compose/SaveTemplateDlg.h"
 #include "compose/TemplateStore.h"
 #include "compose/TextCompressor.h"
 #include "compose/TextLinesFile.h"
-#include "shell/MainMenu.h"
+#include "message/CSMS.h"
+#include "widgets/CommandMenus.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -22,10 +23,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kRemoveSpaces = 32847;
-constexpr int kSubstitute = 32848;
-constexpr int kBoth = 32849;
-
 constexpr int kTooManyText = 32943;
 constexpr int kNoTemplatesText = 32942;
 constexpr int kConfirmDeleteText = 32945;
@@ -36,7 +33,7 @@ constexpr int kSaveFailedText = 35300;
 const char* const kNameProperty = "templateName";
 
 // Both submenus have room for this many names after their "none" item.
-constexpr int kMenuRoom = MainMenu::kLastLoadTemplate - MainMenu::kFirstLoadTemplate;
+constexpr int kMenuRoom = CommandId::kLastLoadTemplate - CommandId::kFirstLoadTemplate;
 
 QString menuText(const std::string& name)
 {
@@ -61,7 +58,7 @@ QAction* insertionPoint(const QMenu* menu, const std::string& name)
     return nullptr;
 }
 
-void addSorted(MainMenu* menu, QMenu* submenu, int id, const std::string& name)
+void addSorted(CommandMenus* menu, QMenu* submenu, int id, const std::string& name)
 {
     QAction* action = menu->AddCommand(submenu, id, menuText(name));
     action->setProperty(kNameProperty, QByteArray::fromStdString(name));
@@ -71,7 +68,7 @@ void addSorted(MainMenu* menu, QMenu* submenu, int id, const std::string& name)
 
 } // namespace
 
-ComposeTextTools::ComposeTextTools(std::string programFolder, std::string dataFolder, MainMenu* menu,
+ComposeTextTools::ComposeTextTools(std::string programFolder, std::string dataFolder, CommandMenus* menu,
                                    QWidget* parent)
     : m_programFolder(std::move(programFolder)), m_dataFolder(std::move(dataFolder)), m_menu(menu),
       m_parent(parent)
@@ -90,8 +87,8 @@ void ComposeTextTools::RebuildTemplateMenus()
     std::vector<std::string> names = TemplateStore(m_dataFolder).Names();
     if (names.empty()) {
         const QString none = ui::text(kNoTemplatesText);
-        m_menu->AddCommand(load, MainMenu::kFirstLoadTemplate, none)->setEnabled(false);
-        m_menu->AddCommand(remove, MainMenu::kFirstDeleteTemplate, none)->setEnabled(false);
+        m_menu->AddCommand(load, CommandId::kFirstLoadTemplate, none)->setEnabled(false);
+        m_menu->AddCommand(remove, CommandId::kFirstDeleteTemplate, none)->setEnabled(false);
         return;
     }
     // A hand-made file may hold more names than the menus have ids for; the rest stay out of reach
@@ -100,8 +97,8 @@ void ComposeTextTools::RebuildTemplateMenus()
         names.resize(kMenuRoom);
     for (size_t i = 0; i < names.size(); ++i) {
         const int offset = static_cast<int>(i) + 1;
-        addSorted(m_menu, load, MainMenu::kFirstLoadTemplate + offset, names[i]);
-        addSorted(m_menu, remove, MainMenu::kFirstDeleteTemplate + offset, names[i]);
+        addSorted(m_menu, load, CommandId::kFirstLoadTemplate + offset, names[i]);
+        addSorted(m_menu, remove, CommandId::kFirstDeleteTemplate + offset, names[i]);
     }
 }
 
@@ -109,32 +106,32 @@ bool ComposeTextTools::HandleCommand(int id, CSMS& message, bool& changed)
 {
     changed = false;
     switch (id) {
-    case kRemoveSpaces:
-    case kSubstitute:
-    case kBoth: {
+    case CommandId::kRemoveSpaces:
+    case CommandId::kSubstituteAbbreviations:
+    case CommandId::kCompressBoth: {
         if (message.text.empty())
             return true;
         std::string text = message.text;
-        if (id != kRemoveSpaces)
+        if (id != CommandId::kRemoveSpaces)
             text = TextCompressor::SubstituteAbbreviations(
                 text, TextLinesFile::Read(m_programFolder + "/" + kSubstitutionsFile));
-        if (id != kSubstitute)
+        if (id != CommandId::kSubstituteAbbreviations)
             text = TextCompressor::RemoveSpaces(text);
         changed = text != message.text;
         message.text = std::move(text);
         return true;
     }
-    case MainMenu::kSaveTemplates:
+    case CommandId::kSaveTemplates:
         saveTemplate(message);
         return true;
     default:
         break;
     }
-    if (id >= MainMenu::kFirstLoadTemplate && id <= MainMenu::kLastLoadTemplate) {
+    if (id >= CommandId::kFirstLoadTemplate && id <= CommandId::kLastLoadTemplate) {
         changed = loadTemplate(id, message);
         return true;
     }
-    if (id >= MainMenu::kFirstDeleteTemplate && id <= MainMenu::kLastDeleteTemplate) {
+    if (id >= CommandId::kFirstDeleteTemplate && id <= CommandId::kLastDeleteTemplate) {
         deleteTemplate(id);
         return true;
     }

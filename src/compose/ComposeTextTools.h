@@ -7,14 +7,14 @@ class QWidget;
 namespace quillon {
 
 class CSMS;
-class MainMenu;
+class CommandMenus;
 
 // The compose page's text tools: the two compression commands and the template commands with their
 // "M&odelli" submenus.
 class ComposeTextTools
 {
 public:
-    ComposeTextTools(std::string programFolder, std::string dataFolder, MainMenu* menu, QWidget* parent);
+    ComposeTextTools(std::string programFolder, std::string dataFolder, CommandMenus* menu, QWidget* parent);
 
     // Refills the load and delete submenus from the templates file, sorted by name.
     void RebuildTemplateMenus();
@@ -35,7 +35,7 @@ private:
 
     std::string m_programFolder;
     std::string m_dataFolder;
-    MainMenu* m_menu = nullptr;
+    CommandMenus* m_menu = nullptr;
     QWidget* m_parent = nullptr;
 };
 

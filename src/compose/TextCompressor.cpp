@@ -1,7 +1,7 @@
 #include "compose/TextCompressor.h"
 
 #include "common/Cp1252.h"
-#include "compose/Placeholders.h"
+#include "message/Placeholders.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsPresenter.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 
 #include <climits>
 #include <cstdio>

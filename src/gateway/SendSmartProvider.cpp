@@ -1,9 +1,9 @@
 #include "gateway/SendSmartProvider.h"
 
 #include "common/Md5.h"
-#include "compose/CSMS.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
+#include "message/CSMS.h"
 #include "platform/PrivateTempDir.h"
 
 #include <cctype>

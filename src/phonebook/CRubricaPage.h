@@ -1,7 +1,8 @@
 #pragma once
 
 #include "phonebook/PhoneBookListCommands.h"
-#include "shell/CommandTarget.h"
+#include "widgets/CommandIds.h"
+#include "widgets/CommandTarget.h"
 
 #include <QWidget>
 
@@ -17,17 +18,6 @@ class CRubricaPage : public QWidget, public CommandTarget
 {
     Q_OBJECT
 public:
-    static constexpr int kAddContact = PhoneBookListCommands::kAddContact;
-    static constexpr int kEditContact = PhoneBookListCommands::kEditContact;
-    static constexpr int kDeleteContacts = PhoneBookListCommands::kDeleteContacts;
-    static constexpr int kCopyNumber = PhoneBookListCommands::kCopyNumber;
-    static constexpr int kCopyFullNumber = PhoneBookListCommands::kCopyFullNumber;
-    static constexpr int kSelectAll = PhoneBookListCommands::kSelectAll;
-    static constexpr int kDeleteAll = PhoneBookListCommands::kDeleteAll;
-    static constexpr int kSearch = PhoneBookListCommands::kSearch;
-    static constexpr int kDuplicates = PhoneBookListCommands::kDuplicates;
-    static constexpr int kInformation = PhoneBookListCommands::kInformation;
-
     // The list shows that phonebook and follows its changes; edits of its contacts open the contact
     // dialog over this page.
     explicit CRubricaPage(PhoneBook& phoneBook, QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/OleDate.h"
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
 
 #include <string>
 #include <vector>

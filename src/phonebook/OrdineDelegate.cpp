@@ -1,7 +1,7 @@
 #include "phonebook/OrdineDelegate.h"
 
 #include "phonebook/PhoneBookTableModel.h"
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QApplication>
 #include <QPainter>

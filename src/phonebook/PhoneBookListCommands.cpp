@@ -1,4 +1,5 @@
 #include "phonebook/PhoneBookListCommands.h"
+#include "widgets/CommandIds.h"
 
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
@@ -36,8 +37,10 @@ PhoneBookListCommands::PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListC
                                              QWidget* dialogParent)
     : QObject(&list), m_phoneBook(phoneBook), m_list(list), m_parent(dialogParent)
 {
-    connect(&m_list, &CRubricaListCtrl::deletePressed, this, [this] { HandleCommand(kDeleteContacts); });
-    connect(&m_list, &QAbstractItemView::doubleClicked, this, [this] { HandleCommand(kEditContact); });
+    connect(&m_list, &CRubricaListCtrl::deletePressed, this,
+            [this] { HandleCommand(CommandId::kDeleteContacts); });
+    connect(&m_list, &QAbstractItemView::doubleClicked, this,
+            [this] { HandleCommand(CommandId::kEditContact); });
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &PhoneBookListCommands::ShowContextMenu);
 }
@@ -45,34 +48,34 @@ PhoneBookListCommands::PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListC
 bool PhoneBookListCommands::HandleCommand(int id)
 {
     switch (id) {
-    case kAddContact:
+    case CommandId::kAddContact:
         AddContact();
         return true;
-    case kEditContact:
+    case CommandId::kEditContact:
         EditContact();
         return true;
-    case kDeleteContacts:
+    case CommandId::kDeleteContacts:
         DeleteSelected();
         return true;
-    case kCopyNumber:
+    case CommandId::kCopyNumber:
         CopyNumber(false);
         return true;
-    case kCopyFullNumber:
+    case CommandId::kCopyFullNumber:
         CopyNumber(true);
         return true;
-    case kSelectAll:
+    case CommandId::kSelectAllContacts:
         m_list.selectAll();
         return true;
-    case kDeleteAll:
+    case CommandId::kEmptyPhoneBook:
         DeleteAll();
         return true;
-    case kSearch:
+    case CommandId::kSearchContacts:
         RunContactSearch(m_parent, m_list);
         return true;
-    case kDuplicates:
+    case CommandId::kFindDuplicates:
         RunDuplicateSearch(m_parent, m_phoneBook, m_list);
         return true;
-    case kInformation:
+    case CommandId::kPhoneBookInformation:
         ShowInformation();
         return true;
     default:
@@ -161,15 +164,15 @@ QMenu* PhoneBookListCommands::CreateContextMenu(QWidget* parent)
         action->setData(id);
         action->setObjectName(QStringLiteral("m%1").arg(id));
     };
-    add(kAddContact, QStringLiteral("Aggiungi contatto"));
-    add(kEditContact, QStringLiteral("Modifica contatto"));
-    add(kDeleteContacts, QStringLiteral("Elimina contatto"));
+    add(CommandId::kAddContact, QStringLiteral("Aggiungi contatto"));
+    add(CommandId::kEditContact, QStringLiteral("Modifica contatto"));
+    add(CommandId::kDeleteContacts, QStringLiteral("Elimina contatto"));
     menu->addSeparator();
-    add(kCopyNumber, QStringLiteral("Copia numero"));
-    add(kCopyFullNumber, QStringLiteral("Copia prefisso e numero"));
+    add(CommandId::kCopyNumber, QStringLiteral("Copia numero"));
+    add(CommandId::kCopyFullNumber, QStringLiteral("Copia prefisso e numero"));
     menu->addSeparator();
-    add(kSelectAll, QStringLiteral("Seleziona tutti i contatti"));
-    add(kDeleteAll, QStringLiteral("Svuota la rubrica"));
+    add(CommandId::kSelectAllContacts, QStringLiteral("Seleziona tutti i contatti"));
+    add(CommandId::kEmptyPhoneBook, QStringLiteral("Svuota la rubrica"));
     return menu;
 }
 

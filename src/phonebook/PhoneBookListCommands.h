@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/CommandIds.h"
 #include <QObject>
 
 class QMenu;
@@ -18,17 +19,6 @@ class PhoneBookListCommands : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kAddContact = 32797;
-    static constexpr int kEditContact = 32799;
-    static constexpr int kDeleteContacts = 32798;
-    static constexpr int kCopyNumber = 32814;
-    static constexpr int kCopyFullNumber = 32815;
-    static constexpr int kSelectAll = 32809;
-    static constexpr int kDeleteAll = 32791;
-    static constexpr int kSearch = 33004;
-    static constexpr int kDuplicates = 33003;
-    static constexpr int kInformation = 33010;
-
     // Connects the list's Delete key, double click and context menu; dialogs open over dialogParent.
     PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListCtrl& list, QWidget* dialogParent);
 

@@ -1,7 +1,7 @@
 #include "phonebook/PhoneBookTableModel.h"
 
 #include "common/Cp1252.h"
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
 #include "phonebook/ContactSort.h"
 #include "phonebook/PhoneBook.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
 
 #include <string>
 #include <vector>

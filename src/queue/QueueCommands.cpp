@@ -1,4 +1,5 @@
 #include "queue/QueueCommands.h"
+#include "widgets/CommandIds.h"
 
 #include "common/Clock.h"
 #include "common/FileIo.h"
@@ -6,7 +7,7 @@
 #include "common/StringTable.h"
 #include "queue/DeleteOlderDlg.h"
 #include "queue/QueueExport.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 #include "widgets/Choosers.h"
 #include "widgets/UiText.h"
 
@@ -42,43 +43,43 @@ QueueCommands::QueueCommands(QueueCommandsSetup setup) : m_setup(std::move(setup
 bool QueueCommands::HandleCommand(int id)
 {
     switch (id) {
-    case kEnableAll:
+    case CommandId::kEnableAll:
         EnableAll();
         return true;
-    case kDisableAll:
+    case CommandId::kDisableAll:
         DisableAll();
         return true;
-    case kDeleteAllWaiting:
+    case CommandId::kDeleteAllWaiting:
         DeleteAllWaiting();
         return true;
-    case kDeleteAllSent:
+    case CommandId::kDeleteAllSent:
         DeleteAllSent();
         return true;
-    case kDeleteOlder:
+    case CommandId::kDeleteOlder:
         DeleteOlder();
         return true;
-    case kDeleteSelected:
+    case CommandId::kDeleteSelected:
         DeleteSelected();
         return true;
-    case kEnableSelected:
+    case CommandId::kEnableSelected:
         EnableSelected();
         return true;
-    case kDisableSelected:
+    case CommandId::kDisableSelected:
         DisableSelected();
         return true;
-    case kEdit:
+    case CommandId::kEditMessage:
         Edit(false);
         return true;
-    case kEditAndRemove:
+    case CommandId::kEditAndRemove:
         Edit(true);
         return true;
-    case kSendAgain:
+    case CommandId::kSendAgain:
         SendAgain();
         return true;
-    case kExportSelected:
+    case CommandId::kExportSelected:
         ExportSelected();
         return true;
-    case kExportFolder:
+    case CommandId::kExportFolder:
         ExportFolder();
         return true;
     default:

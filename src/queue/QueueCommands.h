@@ -2,6 +2,7 @@
 
 #include "queue/QueueView.h"
 #include "queue/SmsQueue.h"
+#include "widgets/CommandIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,20 +44,6 @@ struct QueueCommandsSetup
 class QueueCommands
 {
 public:
-    static constexpr int kEnableAll = 32776;
-    static constexpr int kDisableAll = 32777;
-    static constexpr int kDeleteAllWaiting = 32778;
-    static constexpr int kDeleteAllSent = 32822;
-    static constexpr int kDeleteOlder = 32835;
-    static constexpr int kDeleteSelected = 32823;
-    static constexpr int kEnableSelected = 33008;
-    static constexpr int kDisableSelected = 33009;
-    static constexpr int kEdit = 32825;
-    static constexpr int kEditAndRemove = 32826;
-    static constexpr int kSendAgain = 32824;
-    static constexpr int kExportSelected = 32838;
-    static constexpr int kExportFolder = 32839;
-
     explicit QueueCommands(QueueCommandsSetup setup);
 
     // True when the id is one of the commands above (whether or not it found anything to do).

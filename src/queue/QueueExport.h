@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "queue/QueueItemText.h"
 
 #include "common/StringTable.h"
-#include "compose/CSMS.h"
-#include "compose/Placeholders.h"
+#include "message/CSMS.h"
+#include "message/Placeholders.h"
 
 namespace quillon {
 

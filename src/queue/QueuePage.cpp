@@ -1,12 +1,13 @@
 #include "queue/QueuePage.h"
+#include "widgets/CommandIds.h"
 
 #include "common/Clock.h"
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 #include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 #include "widgets/UiText.h"
 
 #include <QCheckBox>
@@ -98,7 +99,7 @@ void QueuePage::buildControls()
     m_tree = new QueueTree(m_queue, this);
     connect(m_tree, &QueueTree::messageDoubleClicked, this, &QueuePage::onMessageDoubleClicked);
     connect(m_tree, &QueueTree::contextMenuWanted, this, &QueuePage::showContextMenu);
-    connect(m_tree, &QueueTree::deleteReleased, this, [this] { route(QueueCommands::kDeleteSelected); });
+    connect(m_tree, &QueueTree::deleteReleased, this, [this] { route(CommandId::kDeleteSelected); });
 
     m_useTimer = newBox(this, kUseTimerBox, "&Spedisci automaticamente");
     m_autoDisconnect = newBox(this, kAutoDisconnectBox, "&Disconnetti automaticamente");
@@ -344,47 +345,47 @@ QMenu* QueuePage::CreateContextMenu(Kind kind, QWidget* parent)
     case Kind::QueueMessage:
         menu->setObjectName(QStringLiteral("menu147"));
         menu->setTitle(QStringLiteral("Menu Coda in attesa"));
-        add(QueueCommands::kEdit, "&Modifica il messaggio");
-        add(QueueCommands::kEditAndRemove, "Modifica il messaggio e &rimuovi dalla lista");
+        add(CommandId::kEditMessage, "&Modifica il messaggio");
+        add(CommandId::kEditAndRemove, "Modifica il messaggio e &rimuovi dalla lista");
         menu->addSeparator();
-        add(QueueCommands::kEnableSelected, "A&bilita i messaggi selezionati");
-        add(QueueCommands::kDisableSelected, "D&isabilita i messaggi selezionati");
-        add(QueueCommands::kDeleteSelected, "&Elimina i messaggi selezionati");
+        add(CommandId::kEnableSelected, "A&bilita i messaggi selezionati");
+        add(CommandId::kDisableSelected, "D&isabilita i messaggi selezionati");
+        add(CommandId::kDeleteSelected, "&Elimina i messaggi selezionati");
         menu->addSeparator();
-        add(QueueCommands::kEnableAll, "&Abilita tutti i messaggi in attesa");
-        add(QueueCommands::kDisableAll, "&Disabilita tutti i messaggi in attesa");
-        add(QueueCommands::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
+        add(CommandId::kEnableAll, "&Abilita tutti i messaggi in attesa");
+        add(CommandId::kDisableAll, "&Disabilita tutti i messaggi in attesa");
+        add(CommandId::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
         menu->addSeparator();
-        add(QueueCommands::kExportSelected, "&Esporta come testo i messaggi selezionati");
+        add(CommandId::kExportSelected, "&Esporta come testo i messaggi selezionati");
         break;
     case Kind::SentMessage:
         menu->setObjectName(QStringLiteral("menu149"));
         menu->setTitle(QStringLiteral("Menu Coda spediti"));
-        add(QueueCommands::kEdit, "&Modifica il messaggio");
-        add(QueueCommands::kSendAgain, "Invia di nuovo questi messaggi");
+        add(CommandId::kEditMessage, "&Modifica il messaggio");
+        add(CommandId::kSendAgain, "Invia di nuovo questi messaggi");
         menu->addSeparator();
-        add(QueueCommands::kDeleteSelected, "&Elimina i messaggi selezionati");
-        add(QueueCommands::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
+        add(CommandId::kDeleteSelected, "&Elimina i messaggi selezionati");
+        add(CommandId::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
         menu->addSeparator();
-        add(QueueCommands::kExportSelected, "&Esporta come testo i messaggi selezionati");
+        add(CommandId::kExportSelected, "&Esporta come testo i messaggi selezionati");
         break;
     case Kind::SentFolder:
         menu->setObjectName(QStringLiteral("menu150"));
         menu->setTitle(QStringLiteral("Menu Coda spediti cartella"));
-        add(QueueCommands::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
-        add(QueueCommands::kDeleteOlder, "Elimina i messaggi &precedenti a...");
+        add(CommandId::kDeleteAllSent, "&Elimina tutti i messaggi inviati");
+        add(CommandId::kDeleteOlder, "Elimina i messaggi &precedenti a...");
         menu->addSeparator();
-        add(QueueCommands::kExportFolder, "&Esporta come testo i messaggi inviati");
+        add(CommandId::kExportFolder, "&Esporta come testo i messaggi inviati");
         break;
     case Kind::QueueFolder:
         menu->setObjectName(QStringLiteral("menu151"));
         menu->setTitle(QStringLiteral("Menu Coda in attesa Cartella"));
-        add(QueueCommands::kEnableAll, "&Abilita tutti i messaggi in attesa");
-        add(QueueCommands::kDisableAll, "&Disabilita tutti i messaggi in attesa");
+        add(CommandId::kEnableAll, "&Abilita tutti i messaggi in attesa");
+        add(CommandId::kDisableAll, "&Disabilita tutti i messaggi in attesa");
         menu->addSeparator();
-        add(QueueCommands::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
+        add(CommandId::kDeleteAllWaiting, "&Elimina tutti i messaggi in attesa");
         menu->addSeparator();
-        add(QueueCommands::kExportFolder, "&Esporta come testo i messaggi in attesa");
+        add(CommandId::kExportFolder, "&Esporta come testo i messaggi in attesa");
         break;
     default:
         break;
@@ -423,7 +424,7 @@ void QueuePage::MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position a
     });
 }
 
-void QueuePage::SetTrayState(Tray state)
+void QueuePage::SetTrayState(TrayState state)
 {
     post([this, state] { emit trayStateChanged(state); });
 }

@@ -4,8 +4,8 @@
 #include "queue/SendWorker.h"
 #include "queue/SendWorkerObserver.h"
 #include "queue/SmsQueue.h"
-#include "shell/CommandTarget.h"
-#include "shell/TrayState.h"
+#include "queue/TrayState.h"
+#include "widgets/CommandTarget.h"
 
 #include <QWidget>
 
@@ -116,7 +116,7 @@ private:
     // SendWorkerObserver: every call is carried out on this page's thread, in the order made.
     void RecordChanged(SmsQueue::Position queuePos, QueuePicture picture) override;
     void MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos) override;
-    void SetTrayState(Tray state) override;
+    void SetTrayState(TrayState state) override;
     void DisableSendNow() override;
     void UpdateButtons() override;
     void RedrawTree() override;

@@ -1,9 +1,9 @@
 #include "queue/QueueTree.h"
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 #include "queue/PendingOrder.h"
 #include "queue/QueueItemText.h"
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QContextMenuEvent>

@@ -2,15 +2,15 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
-#include "compose/CSMS.h"
 #include "gateway/GatewayProvider.h"
 #include "gateway/HttpEngine.h"
+#include "message/CSMS.h"
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/PendingOrder.h"
 #include "queue/SendWorkerObserver.h"
-#include "shell/Credentials.h"
-#include "shell/Options.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
 
 #include <exception>
 #include <optional>
@@ -167,14 +167,14 @@ bool SendWorker::StartSending(bool force)
     }
 
     m_observer.DisableSendNow();
-    m_observer.SetTrayState(SendWorkerObserver::Tray::Sending);
+    m_observer.SetTrayState(TrayState::Sending);
     // The previous run has cleared its flag; only its last notification may still be on its way out.
     Wait();
     try {
         std::function<void()> body = [this] { run(); };
         m_thread = m_launcher ? m_launcher(std::move(body)) : std::thread(std::move(body));
     } catch (const std::system_error&) {
-        m_observer.SetTrayState(SendWorkerObserver::Tray::Idle);
+        m_observer.SetTrayState(TrayState::Idle);
         MessageBox::ask(kCannotStartText, kTitleErrore, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
         m_sendingNow = false;
         m_observer.UpdateButtons();
@@ -348,8 +348,7 @@ void SendWorker::endRun(const RunState& state)
 
     if (state.attempted > 0) {
         playEndSound(state.allOk);
-        m_observer.SetTrayState(state.allOk ? SendWorkerObserver::Tray::Idle
-                                            : SendWorkerObserver::Tray::Failed);
+        m_observer.SetTrayState(state.allOk ? TrayState::Idle : TrayState::Failed);
         m_queue.Save();
         if (m_options.autoDisconnect) {
             // Hang up when nothing is left to send, or when the next record is further away than the
@@ -361,7 +360,7 @@ void SendWorker::endRun(const RunState& state)
     }
     m_observer.RedrawTree();
     if (state.attempted == 0)
-        m_observer.SetTrayState(SendWorkerObserver::Tray::Idle);
+        m_observer.SetTrayState(TrayState::Idle);
     if (state.attempted > 0 && m_options.autoClose)
         m_observer.RequestExit();
 

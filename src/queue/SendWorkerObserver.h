@@ -2,6 +2,7 @@
 
 #include "queue/QueuePicture.h"
 #include "queue/SmsQueue.h"
+#include "queue/TrayState.h"
 
 #include <optional>
 
@@ -17,8 +18,6 @@ namespace quillon {
 class SendWorkerObserver
 {
 public:
-    enum class Tray { Idle, Sending, Failed };
-
     virtual ~SendWorkerObserver() = default;
 
     // A queue record changed state; its item now shows picture.
@@ -26,7 +25,7 @@ public:
     // A record went from the queue to the end of the archive: its item leaves the pending folder and a
     // new one goes to the top of the sent folder.
     virtual void MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos) = 0;
-    virtual void SetTrayState(Tray state) = 0;
+    virtual void SetTrayState(TrayState state) = 0;
     // A run is starting: "&Invia ora!" goes disabled.
     virtual void DisableSendNow() = 0;
     // A run ended (or could not start): the buttons follow the options and SendWorker::IsSending again.

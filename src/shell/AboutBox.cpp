@@ -1,7 +1,7 @@
 #include "shell/AboutBox.h"
 
-#include "shell/AppIcons.h"
 #include "shell/MarkupLabel.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QDialogButtonBox>

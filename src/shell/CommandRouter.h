@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CommandTarget.h"
+#include "widgets/CommandTarget.h"
 
 #include <functional>
 #include <vector>

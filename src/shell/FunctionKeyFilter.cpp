@@ -1,4 +1,5 @@
 #include "shell/FunctionKeyFilter.h"
+#include "widgets/CommandIds.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -14,13 +15,13 @@ int FunctionKeyFilter::CommandFor(int key)
 {
     switch (key) {
     case Qt::Key_F1:
-        return kHelp;
+        return CommandId::kHelp;
     case Qt::Key_F2:
-        return kQueueMessage;
+        return CommandId::kQueueMessage;
     case Qt::Key_F3:
-        return kSendNow;
+        return CommandId::kSendNow;
     case Qt::Key_F4:
-        return kAddContact;
+        return CommandId::kAddContact;
     default:
         return 0;
     }

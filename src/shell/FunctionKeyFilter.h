@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/CommandIds.h"
 #include <QObject>
 #include <QPointer>
 
@@ -17,11 +18,6 @@ class FunctionKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kHelp = 57670;         // F1
-    static constexpr int kQueueMessage = 32851; // F2
-    static constexpr int kSendNow = 32836;      // F3
-    static constexpr int kAddContact = 32797;   // F4
-
     using Poster = std::function<void(int commandId)>;
 
     explicit FunctionKeyFilter(Poster poster, QObject* parent = nullptr);

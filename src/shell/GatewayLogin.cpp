@@ -1,8 +1,8 @@
 #include "shell/GatewayLogin.h"
 
 #include "common/StringTable.h"
-#include "compose/CSMS.h"
-#include "shell/Credentials.h"
+#include "message/CSMS.h"
+#include "settings/Credentials.h"
 
 namespace quillon {
 

@@ -1,7 +1,7 @@
 #include "shell/HandOver.h"
 
-#include "compose/CSMS.h"
-#include "shell/HandOverBlock.h"
+#include "message/CSMS.h"
+#include "platform/HandOverBlock.h"
 
 namespace quillon {
 

@@ -1,6 +1,6 @@
 #include "shell/LoginFlow.h"
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 #include "shell/LoginDialog.h"
 
 namespace quillon {

@@ -61,7 +61,7 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent)
         }
         m_panes[i] = label;
     }
-    SetCounters(MainCounters{});
+    SetCounters(MainWindowModel::kStartCounters);
 }
 
 void MainStatusBar::ShowProviderText(const GatewayProvider& provider)
@@ -72,10 +72,10 @@ void MainStatusBar::ShowProviderText(const GatewayProvider& provider)
     SetLink(provider.link);
 }
 
-void MainStatusBar::SetCounters(const MainCounters& c)
+void MainStatusBar::SetCounters(const SmsCounters& c)
 {
-    const int32_t values[] = {c.maxChars,   c.charsLeft, c.smsCount,
-                              c.charsTyped, c.cursorPos, c.selectedChars};
+    const int32_t values[] = {c.maxLength,  c.charsLeft, c.smsCount,
+                              c.charsTyped, c.cursorPos, c.charsSelected};
     for (int i = 0; i < 6; ++i)
         m_panes[i + 1]->setText(ui::toQt(MainWindowModel::CounterText(values[i])));
 }

@@ -36,7 +36,7 @@ public:
 
     // The provider's comment in pane 0 and its tooltip; its link becomes the link address.
     void ShowProviderText(const GatewayProvider& provider);
-    void SetCounters(const MainCounters& counters);
+    void SetCounters(const SmsCounters& counters);
     // Windows-1252.
     void SetLink(const std::string& address);
     const std::string& Link() const { return m_link; }

@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
@@ -12,7 +13,6 @@
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "shell/AboutBox.h"
-#include "shell/AppIcons.h"
 #include "shell/HandOver.h"
 #include "shell/LoginFlow.h"
 #include "shell/MainMenu.h"
@@ -20,6 +20,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ MainWindow::MainWindow(MainWindowStart start)
     connect(m_menu, &MainMenu::command, this, [this](int id) { RouteCommand(id); });
     m_phoneBookFiles = std::make_unique<PhoneBookFileCommands>(
         m_model->phoneBook(), m_model->workingCopy(), this,
-        [this](bool checked) { m_menu->action(MainMenu::kProtect)->setChecked(checked); });
+        [this](bool checked) { m_menu->action(CommandId::kProtect)->setChecked(checked); });
 
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::BringToFront);
@@ -142,7 +143,7 @@ bool MainWindow::Initialize()
 
     // 18-19: title and the protection check mark.
     setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
-    m_menu->action(MainMenu::kProtect)->setChecked(m.ProtectionChecked());
+    m_menu->action(CommandId::kProtect)->setChecked(m.ProtectionChecked());
 
     // 20-22: status bar, timer; the layouts follow resizing.
     createStatusBar();
@@ -272,7 +273,7 @@ CSMS& MainWindow::templateMessage()
     return m_model->templateMessage;
 }
 
-MainCounters& MainWindow::counters()
+SmsCounters& MainWindow::counters()
 {
     return m_model->counters;
 }
@@ -366,54 +367,54 @@ bool MainWindow::RouteCommand(int id)
 bool MainWindow::HandleCommand(int id)
 {
     switch (id) {
-    case MainMenu::kSendNow:
+    case CommandId::kSendNow:
         if (m_queuePage)
             m_queuePage->StartSending(true);
         return true;
-    case MainMenu::kExit:
+    case CommandId::kExit:
         RequestExit();
         return true;
-    case MainMenu::kLogin:
+    case CommandId::kLogin:
         EditStoredLogin(this, m_model->DataFolder(), m_model->options().savePassword);
         return true;
-    case MainMenu::kProfiles:
+    case CommandId::kProfiles:
         RunProfileManagement(this, m_model->ProgramFolder(), m_model->DataFolder());
         return true;
-    case MainMenu::kHelp:
+    case CommandId::kHelp:
         showHelp();
         return true;
-    case MainMenu::kAbout: // also the tray's "Informazioni su Quillon"
+    case CommandId::kAbout: // also the tray's "Informazioni su Quillon"
         showAbout();
         return true;
-    case MainMenu::kHomePage:
+    case CommandId::kHomePage:
         openHomePage();
         return true;
-    case MainMenu::kLoadPhoneBook:
+    case CommandId::kLoadPhoneBook:
         m_phoneBookFiles->Open(false);
         return true;
-    case MainMenu::kImportQuillon:
+    case CommandId::kImportQuillon:
         m_phoneBookFiles->Open(true);
         return true;
-    case MainMenu::kSaveCopy:
+    case CommandId::kSaveCopy:
         m_phoneBookFiles->SaveCopy();
         return true;
-    case MainMenu::kSaveAsText:
+    case CommandId::kSaveAsText:
         m_phoneBookFiles->SaveAsText();
         return true;
-    case MainMenu::kProtect:
+    case CommandId::kProtect:
         m_phoneBookFiles->ToggleProtection();
         return true;
-    case MainMenu::kChangePassword:
+    case CommandId::kChangePassword:
         m_phoneBookFiles->ChangePassword();
         return true;
-    case TrayIcon::kShow:
-    case TrayIcon::kBringToFront:
+    case CommandId::kShowWindow:
+    case CommandId::kBringToFront:
         BringToFront();
         return true;
-    case TrayIcon::kHide:
+    case CommandId::kHideWindow:
         hide();
         return true;
-    case TrayIcon::kClose:
+    case CommandId::kCloseProgram:
         closeWithConfirmation();
         return true;
     default:

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gateway/NewsPresenter.h"
+#include "queue/TrayState.h"
 #include "shell/CommandRouter.h"
-#include "shell/CommandTarget.h"
-#include "shell/TrayState.h"
+#include "widgets/CommandTarget.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -36,7 +36,7 @@ class PhoneBookFileCommands;
 class QueuePage;
 class SoundPlayer;
 class TrayIcon;
-struct MainCounters;
+struct SmsCounters;
 
 // What start-up hands to the main window.
 struct MainWindowStart
@@ -86,7 +86,7 @@ public:
     Options& options();
     PhoneBook& phoneBook();
     CSMS& templateMessage();
-    MainCounters& counters();
+    SmsCounters& counters();
     int protectionKind() const;
     const std::string& password() const;
     void SetOptionsDialogOpen(bool open);

@@ -1,10 +1,10 @@
 #include "shell/MainWindowModel.h"
 
 #include "common/StringTable.h"
+#include "contact/Cellulare.h"
 #include "gateway/HttpEngine.h"
-#include "phonebook/Cellulare.h"
 #include "queue/ConnectionControl.h"
-#include "shell/Credentials.h"
+#include "settings/Credentials.h"
 #include "shell/GatewayLogin.h"
 
 #include <cstdio>

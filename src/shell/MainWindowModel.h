@@ -1,12 +1,13 @@
 #pragma once
 
-#include "compose/CSMS.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
+#include "message/CSMS.h"
+#include "message/SmsCounters.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWorkingCopy.h"
-#include "shell/Options.h"
-#include "shell/TrayState.h"
+#include "queue/TrayState.h"
+#include "settings/Options.h"
 
 #include <array>
 #include <cstdint>
@@ -19,17 +20,6 @@ namespace quillon {
 class Cellulare;
 class ConnectionControl;
 class HttpEngine;
-
-// The composer's counters, shown in the status bar.
-struct MainCounters
-{
-    int32_t maxChars = 120;
-    int32_t charsLeft = 120;
-    int32_t smsCount = 0;
-    int32_t charsTyped = 0;
-    int32_t cursorPos = 0;
-    int32_t selectedChars = 0;
-};
 
 // The main window's state and decisions, without any widget: options, phonebook and its protection,
 // the gateway provider, the template message and the rules of the periodic check, the tray texts, the
@@ -44,6 +34,8 @@ public:
     static constexpr int kTrayTipLength = 63;
     static constexpr int kPageCount = 3;
     static constexpr int kTopMenuCount = 7;
+    // What the status bar shows before the composer has counted anything.
+    static constexpr SmsCounters kStartCounters{.maxLength = 120, .charsLeft = 120};
 
     enum Page { ComposePage = 0, QueuePage = 1, PhoneBookPage = 2 };
 
@@ -94,7 +86,8 @@ public:
 
     // --- State the pages share ---
 
-    MainCounters counters;
+    // The composer's counters, shown in the status bar.
+    SmsCounters counters = kStartCounters;
     // The record new messages start from; the compose page keeps it up to date.
     CSMS templateMessage;
     // Set while the options dialog is open: the program cannot end meanwhile.

@@ -1,8 +1,8 @@
 #include "shell/ProfileSelectDlg.h"
 
-#include "shell/AppIcons.h"
 #include "shell/ProfileEditDlg.h"
 #include "shell/UserProfileTexts.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QByteArray>

@@ -1,7 +1,8 @@
 #include "shell/TrayIcon.h"
 
-#include "shell/AppIcons.h"
 #include "shell/MainWindowModel.h"
+#include "widgets/AppIcons.h"
+#include "widgets/CommandIds.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -15,18 +16,18 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIco
     m_icon->setObjectName(QStringLiteral("trayIcon"));
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     m_menu->setTitle(QStringLiteral("TMRB"));
-    addItem(kShow, QStringLiteral("Mostra (Doppio Click)"));
-    addItem(kHide, QStringLiteral("Nascondi (Doppio Click)"));
-    addItem(kBringToFront, QStringLiteral("Porta in primo piano (Click)"));
-    addItem(kAbout, QStringLiteral("Informazioni su Quillon"));
+    addItem(CommandId::kShowWindow, QStringLiteral("Mostra (Doppio Click)"));
+    addItem(CommandId::kHideWindow, QStringLiteral("Nascondi (Doppio Click)"));
+    addItem(CommandId::kBringToFront, QStringLiteral("Porta in primo piano (Click)"));
+    addItem(CommandId::kAbout, QStringLiteral("Informazioni su Quillon"));
     m_menu->addSeparator();
-    addItem(kClose, QStringLiteral("Chiudi Quillon"));
+    addItem(CommandId::kCloseProgram, QStringLiteral("Chiudi Quillon"));
     connect(m_menu, &QMenu::aboutToShow, this, &TrayIcon::PrepareMenu);
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
 
     SetToolTip(MainWindowModel::kProgramName);
-    m_icon->setIcon(AppIcons::trayIcon(TrayState::Idle));
+    m_icon->setIcon(IconFor(TrayState::Idle));
     PrepareMenu();
 }
 
@@ -62,7 +63,7 @@ QAction* TrayIcon::MenuAction(int id) const
 void TrayIcon::Add()
 {
     m_state = TrayState::Idle;
-    m_icon->setIcon(AppIcons::trayIcon(TrayState::Idle));
+    m_icon->setIcon(IconFor(TrayState::Idle));
     m_icon->setToolTip(m_tip);
     m_added = true;
     if (Available())
@@ -75,11 +76,24 @@ void TrayIcon::Remove()
     m_icon->hide();
 }
 
+QIcon TrayIcon::IconFor(TrayState state)
+{
+    switch (state) {
+    case TrayState::Sending:
+        return AppIcons::icon(QStringLiteral("tray-sending.svg"));
+    case TrayState::Failed:
+        return AppIcons::icon(QStringLiteral("tray-failed.svg"));
+    case TrayState::Idle:
+        break;
+    }
+    return AppIcons::icon(QStringLiteral("tray-idle.svg"));
+}
+
 void TrayIcon::SetState(TrayState state)
 {
     m_state = state;
     SetToolTip(MainWindowModel::TrayTip(state));
-    m_icon->setIcon(AppIcons::trayIcon(state));
+    m_icon->setIcon(IconFor(state));
 }
 
 void TrayIcon::SetToolTip(const std::string& tip)
@@ -96,9 +110,9 @@ void TrayIcon::SetWindowShown(bool shown)
 void TrayIcon::PrepareMenu()
 {
     // Shown: no "Mostra", and "Nascondi" is the default; hidden: only "Mostra" of the three.
-    QAction* show = MenuAction(kShow);
-    QAction* hide = MenuAction(kHide);
-    QAction* front = MenuAction(kBringToFront);
+    QAction* show = MenuAction(CommandId::kShowWindow);
+    QAction* hide = MenuAction(CommandId::kHideWindow);
+    QAction* front = MenuAction(CommandId::kBringToFront);
     show->setVisible(!m_windowShown);
     hide->setVisible(m_windowShown);
     front->setVisible(m_windowShown);

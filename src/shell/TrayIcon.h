@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/TrayState.h"
+#include "queue/TrayState.h"
+#include "widgets/CommandIds.h"
 
 #include <QObject>
 #include <QString>
@@ -18,12 +19,6 @@ class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kShow = 32827;
-    static constexpr int kHide = 32828;
-    static constexpr int kBringToFront = 32837;
-    static constexpr int kAbout = 32773;
-    static constexpr int kClose = 32829;
-
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
@@ -40,6 +35,8 @@ public:
     void SetToolTip(const std::string& tip);
     // Whether the system shows tray icons at all.
     static bool Available();
+    // The icon's look in a state.
+    static QIcon IconFor(TrayState state);
 
     // The window's visibility, which the click rules and the menu follow.
     void SetWindowShown(bool shown);

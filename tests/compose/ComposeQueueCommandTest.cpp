@@ -4,7 +4,7 @@
 #include "common/Cp1252.h"
 #include "common/StringTable.h"
 #include "gateway/GatewayProvider.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 
 #include <gtest/gtest.h>
 

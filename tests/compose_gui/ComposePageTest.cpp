@@ -1,4 +1,5 @@
 #include "compose/ComposePage.h"
+#include "widgets/CommandIds.h"
 
 #include "RomeTime.h"
 #include "ScriptedMessageBox.h"
@@ -9,9 +10,9 @@
 #include "phonebook/CRubricaListCtrl.h"
 #include "phonebook/PhoneBook.h"
 #include "platform/SoundPlayer.h"
+#include "settings/Options.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindowModel.h"
-#include "shell/Options.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,7 +135,7 @@ protected:
     Options m_options;
     GatewayProvider m_provider;
     PhoneBook m_book;
-    MainCounters m_counters;
+    SmsCounters m_counters;
     CSMS m_templ;
     RecordingSound m_sound;
     std::vector<CSMS> m_queued;
@@ -166,7 +167,7 @@ TEST_F(ComposePageTest, OpensWithTheListsTheTemplatesRecipientAndTheProvidersLim
     ASSERT_EQ(page.list()->SelectedCount(), 1);
     EXPECT_EQ(page.list()->GetCurrentContact().nome, "Carla");
     EXPECT_EQ(m_templ.provider, "Marrowby");
-    EXPECT_EQ(m_counters.maxChars, 160);
+    EXPECT_EQ(m_counters.maxLength, 160);
     EXPECT_EQ(m_counters.charsLeft, 160);
     for (int column : {0, 4, 5, 6, 7, 8})
         EXPECT_FALSE(page.list()->IsColumnVisible(column)) << column;
@@ -230,11 +231,11 @@ TEST_F(ComposePageTest, SelectionUpdatesOnlyTheCursorCounters)
     cursor.setPosition(6, QTextCursor::KeepAnchor);
     text()->setTextCursor(cursor);
     EXPECT_EQ(m_counters.cursorPos, 0);
-    EXPECT_EQ(m_counters.selectedChars, 4);
+    EXPECT_EQ(m_counters.charsSelected, 4);
     cursor.setPosition(5);
     text()->setTextCursor(cursor);
     EXPECT_EQ(m_counters.cursorPos, 5);
-    EXPECT_EQ(m_counters.selectedChars, 0);
+    EXPECT_EQ(m_counters.charsSelected, 0);
     EXPECT_GT(m_countersShown, shown);
     EXPECT_EQ(m_counters.charsTyped, 12);
 }
@@ -411,7 +412,7 @@ TEST_F(ComposePageTest, HeaderTooLongShowsTheMessageAndKeepsTheCounters)
 {
     open();
     text()->insertPlainText(QStringLiteral("ciao"));
-    const MainCounters before = m_counters;
+    const SmsCounters before = m_counters;
     ScriptedMessageBox boxes;
     boxes.expect("Intestazione troppo lunga o lunghezza massima del messaggio troppo piccola");
     find<QComboBox>(ComposePage::kHeader)->setEditText(QString(161, QLatin1Char('h')));
@@ -454,15 +455,15 @@ TEST_F(ComposePageTest, EditingCommandsAndTextToolsWorkOnTheText)
     auto* html = new QMimeData;
     html->setHtml(QStringLiteral("<b>grassetto</b>"));
     clipboard->setMimeData(html);
-    EXPECT_FALSE(menu.action(ComposePage::kPaste)->isEnabled());
+    EXPECT_FALSE(menu.action(CommandId::kPaste)->isEnabled());
 
     // Pasted text loses its formatting.
     auto* both = new QMimeData;
     both->setHtml(QStringLiteral("<b>ciao</b>"));
     both->setText(QStringLiteral("ciao"));
     clipboard->setMimeData(both);
-    EXPECT_TRUE(menu.action(ComposePage::kPaste)->isEnabled());
-    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kPaste));
+    EXPECT_TRUE(menu.action(CommandId::kPaste)->isEnabled());
+    EXPECT_TRUE(m_page->HandleCommand(CommandId::kPaste));
     EXPECT_EQ(text()->PlainText(), "ciao");
     QTextCursor cursor(text()->document());
     cursor.setPosition(2);
@@ -473,7 +474,7 @@ TEST_F(ComposePageTest, EditingCommandsAndTextToolsWorkOnTheText)
     cursor.setPosition(0);
     cursor.setPosition(5, QTextCursor::KeepAnchor);
     text()->setTextCursor(cursor);
-    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kDeleteSelection));
+    EXPECT_TRUE(m_page->HandleCommand(CommandId::kDeleteSelection));
     EXPECT_EQ(text()->PlainText(), "a tutti");
 
     // "&Rimuovi gli spazi": the text field shows the result and the counters follow.
@@ -482,7 +483,7 @@ TEST_F(ComposePageTest, EditingCommandsAndTextToolsWorkOnTheText)
     EXPECT_EQ(m_templ.text, "ATutti");
     EXPECT_EQ(m_counters.charsTyped, 6);
 
-    EXPECT_TRUE(m_page->HandleCommand(ComposePage::kClearText));
+    EXPECT_TRUE(m_page->HandleCommand(CommandId::kClearText));
     EXPECT_TRUE(text()->PlainText().isEmpty());
     EXPECT_EQ(m_counters.charsTyped, 0);
     // The "&Rubrica" commands act on the recipient list here too.

@@ -1,12 +1,13 @@
 #include "compose/ComposeTextTools.h"
+#include "widgets/CommandIds.h"
 
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
-#include "compose/CSMS.h"
 #include "compose/SaveTemplateDlg.h"
 #include "compose/TemplateStore.h"
+#include "message/CSMS.h"
 #include "shell/MainMenu.h"
 
 #include <QAction>
@@ -161,7 +162,7 @@ TEST_F(TextToolsCommandsTest, WithoutAbbreviationFileOnlySpacesGo)
 TEST_F(TextToolsCommandsTest, OtherCommandsAreNotTaken)
 {
     bool changed = true;
-    for (int id : {32846, 32850, 33010, 33214, MainMenu::kQueueMessage})
+    for (int id : {32846, 32850, 33010, 33214, CommandId::kQueueMessage})
         EXPECT_FALSE(m_tools->HandleCommand(id, m_message, changed)) << id;
     EXPECT_FALSE(changed);
 }
@@ -169,13 +170,13 @@ TEST_F(TextToolsCommandsTest, OtherCommandsAreNotTaken)
 TEST_F(TextToolsCommandsTest, MenusSayWhenThereIsNoTemplate)
 {
     m_tools->RebuildTemplateMenus();
-    const std::vector<Item> none{{"Nessuna bozza disponibile", MainMenu::kFirstLoadTemplate, false}};
+    const std::vector<Item> none{{"Nessuna bozza disponibile", CommandId::kFirstLoadTemplate, false}};
     EXPECT_EQ(items(m_menu.loadTemplatesMenu()), none);
-    const std::vector<Item> noneDelete{{"Nessuna bozza disponibile", MainMenu::kFirstDeleteTemplate, false}};
+    const std::vector<Item> noneDelete{{"Nessuna bozza disponibile", CommandId::kFirstDeleteTemplate, false}};
     EXPECT_EQ(items(m_menu.deleteTemplatesMenu()), noneDelete);
     // Choosing the disabled item, were it possible, does nothing.
     m_message.text = "resta";
-    EXPECT_FALSE(run(MainMenu::kFirstLoadTemplate));
+    EXPECT_FALSE(run(CommandId::kFirstLoadTemplate));
     EXPECT_EQ(m_message.text, "resta");
 }
 
@@ -213,7 +214,7 @@ TEST_F(TextToolsCommandsTest, MenusAreSortedByNameWhateverTheFileOrder)
     for (int id : {33014, 33015, 33016, 33017, 33115, 33116, 33117, 33118, 33012, 33113})
         EXPECT_EQ(m_menu.action(id), nullptr) << id;
     // The compression and save commands are untouched.
-    for (int id : {kRemoveSpaces, kSubstitute, kBoth, MainMenu::kSaveTemplates})
+    for (int id : {kRemoveSpaces, kSubstitute, kBoth, CommandId::kSaveTemplates})
         EXPECT_NE(m_menu.action(id), nullptr) << id;
 }
 
@@ -228,8 +229,8 @@ TEST_F(TextToolsCommandsTest, MoreNamesThanIdsStayOutOfTheOtherSubmenusRange)
     const std::vector<Item> remove = items(m_menu.deleteTemplatesMenu());
     ASSERT_EQ(load.size(), 100u);
     ASSERT_EQ(remove.size(), 100u);
-    EXPECT_EQ(load.back(), (Item{"t199", MainMenu::kLastLoadTemplate, true}));
-    EXPECT_EQ(remove.back(), (Item{"t199", MainMenu::kLastDeleteTemplate, true}));
+    EXPECT_EQ(load.back(), (Item{"t199", CommandId::kLastLoadTemplate, true}));
+    EXPECT_EQ(remove.back(), (Item{"t199", CommandId::kLastDeleteTemplate, true}));
 }
 
 TEST_F(TextToolsCommandsTest, LoadReplacesHeaderTextAndSignature)
@@ -281,7 +282,7 @@ TEST_F(TextToolsCommandsTest, DeleteAsksWithTheNameAndRebuilds)
     run(33114);
     EXPECT_EQ(TemplateStore(m_data.path()).Count(), 0);
     EXPECT_EQ(items(m_menu.loadTemplatesMenu()),
-              (std::vector<Item>{{"Nessuna bozza disponibile", MainMenu::kFirstLoadTemplate, false}}));
+              (std::vector<Item>{{"Nessuna bozza disponibile", CommandId::kFirstLoadTemplate, false}}));
 }
 
 TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
@@ -330,7 +331,7 @@ TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
         return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
     });
 
-    EXPECT_FALSE(run(MainMenu::kSaveTemplates));
+    EXPECT_FALSE(run(CommandId::kSaveTemplates));
     EXPECT_EQ(dialogs.opened, 1);
     boxes.verify();
     const std::vector<ScriptedMessageBox::Shown> shown = boxes.shown();
@@ -362,14 +363,14 @@ TEST_F(TextToolsCommandsTest, SaveWorksWith98TemplatesAndIsRefusedAt99)
         dialog.nameEdit()->setText("numero 99");
         return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
     });
-    run(MainMenu::kSaveTemplates);
+    run(CommandId::kSaveTemplates);
     EXPECT_EQ(dialogs.opened, 1);
     EXPECT_EQ(TemplateStore(m_data.path()).Count(), 99);
     EXPECT_EQ(TemplateStore(m_data.path()).Load("numero 99").text, "nuovo");
 
     const std::string before = readAll(templatesFile());
     boxes.expect("Sono presenti troppe bozze\nEliminane qualcuna prima di continuare.");
-    run(MainMenu::kSaveTemplates);
+    run(CommandId::kSaveTemplates);
     boxes.verify();
     EXPECT_EQ(dialogs.opened, 1);
     EXPECT_EQ(boxes.shown().at(0).icon, MessageBox::Icon::Warning);
@@ -392,10 +393,10 @@ TEST_F(TextToolsCommandsTest, CancelledOrOverwritingSave)
         dialog.nameEdit()->setText("UNO");
         return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
     });
-    run(MainMenu::kSaveTemplates);
+    run(CommandId::kSaveTemplates);
     EXPECT_EQ(TemplateStore(m_data.path()).Names(), std::vector<std::string>{"Uno"});
     cancel = false;
-    run(MainMenu::kSaveTemplates);
+    run(CommandId::kSaveTemplates);
     EXPECT_EQ(TemplateStore(m_data.path()).Names(), std::vector<std::string>{"Uno"});
     EXPECT_EQ(TemplateStore(m_data.path()).Load("Uno").text, "nuovo");
 }

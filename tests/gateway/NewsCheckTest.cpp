@@ -1,9 +1,9 @@
-#include "RomeTime.h"
 #include "gateway/NewsCheck.h"
+#include "RomeTime.h"
 
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsPresenter.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
@@ -263,11 +263,16 @@ TEST_F(NewsCheckTest, DueOncePerCalendarDay)
     const std::vector<Case> cases = {
         {"never checked", true, 0, quillon::test::romeTime(2024, 6, 10, 12, 0), true},
         {"option off", false, 0, quillon::test::romeTime(2024, 6, 10, 12, 0), false},
-        {"earlier the same day", true, quillon::test::romeTime(2024, 6, 10, 0, 1), quillon::test::romeTime(2024, 6, 10, 23, 59), false},
-        {"just after midnight", true, quillon::test::romeTime(2024, 6, 9, 23, 59), quillon::test::romeTime(2024, 6, 10, 0, 1), true},
-        {"new month", true, quillon::test::romeTime(2024, 5, 31, 22, 0), quillon::test::romeTime(2024, 6, 1, 8, 0), true},
-        {"new year, earlier month", true, quillon::test::romeTime(2023, 12, 31, 22, 0), quillon::test::romeTime(2024, 1, 1, 8, 0), true},
-        {"clock put back", true, quillon::test::romeTime(2024, 6, 11, 9, 0), quillon::test::romeTime(2024, 6, 10, 9, 0), false},
+        {"earlier the same day", true, quillon::test::romeTime(2024, 6, 10, 0, 1),
+         quillon::test::romeTime(2024, 6, 10, 23, 59), false},
+        {"just after midnight", true, quillon::test::romeTime(2024, 6, 9, 23, 59),
+         quillon::test::romeTime(2024, 6, 10, 0, 1), true},
+        {"new month", true, quillon::test::romeTime(2024, 5, 31, 22, 0),
+         quillon::test::romeTime(2024, 6, 1, 8, 0), true},
+        {"new year, earlier month", true, quillon::test::romeTime(2023, 12, 31, 22, 0),
+         quillon::test::romeTime(2024, 1, 1, 8, 0), true},
+        {"clock put back", true, quillon::test::romeTime(2024, 6, 11, 9, 0),
+         quillon::test::romeTime(2024, 6, 10, 9, 0), false},
         {"clock put back a year, later month", true, quillon::test::romeTime(2025, 1, 5, 9, 0),
          quillon::test::romeTime(2024, 6, 10, 9, 0), false},
     };

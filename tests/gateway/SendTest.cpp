@@ -1,7 +1,7 @@
-#include "compose/CSMS.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
+#include "message/CSMS.h"
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"

@@ -6,7 +6,7 @@
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/FileIo.h"
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
 #include "phonebook/ChangePasswordDlg.h"
 #include "phonebook/PasswordDlg.h"
 #include "phonebook/PhoneBook.h"

@@ -4,6 +4,7 @@
 #include "phonebook/CRubricaPage.h"
 #include "phonebook/ContactDlg.h"
 #include "phonebook/PhoneBook.h"
+#include "widgets/CommandIds.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -94,7 +95,7 @@ TEST_F(RubricaPageTest, DeletingSelectedContactsAsksWithTheCountAndRebuildsOnce)
     {
         test::ScriptedMessageBox box;
         box.expect("Sei sicuro di voler eliminare 3 contatti?", Answer::No);
-        EXPECT_TRUE(page.HandleCommand(CRubricaPage::kDeleteContacts));
+        EXPECT_TRUE(page.HandleCommand(CommandId::kDeleteContacts));
         box.verify();
         EXPECT_EQ(box.shown().at(0).title, "Attenzione");
         EXPECT_EQ(box.shown().at(0).buttons, MessageBox::Buttons::YesNo);
@@ -116,8 +117,8 @@ TEST_F(RubricaPageTest, CommandsWithoutSelectionSayNoContactIsSelected)
 {
     CRubricaPage page(m_book);
     QGuiApplication::clipboard()->setText(QStringLiteral("prima"));
-    for (int command : {CRubricaPage::kEditContact, CRubricaPage::kDeleteContacts, CRubricaPage::kCopyNumber,
-                        CRubricaPage::kCopyFullNumber}) {
+    for (int command : {CommandId::kEditContact, CommandId::kDeleteContacts, CommandId::kCopyNumber,
+                        CommandId::kCopyFullNumber}) {
         test::ScriptedMessageBox box;
         box.expect("Non è stato selezionato nessun contatto dalla rubrica");
         EXPECT_TRUE(page.HandleCommand(command));
@@ -135,12 +136,12 @@ TEST_F(RubricaPageTest, CopiesTheNumberOrTheFullNumber)
     CRubricaPage page(m_book);
     ASSERT_TRUE(page.list().SelectContact(person("Dario", "", "1234567")));
     page.list().SelectRow(0);
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kCopyFullNumber));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kCopyFullNumber));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "+393471111111") << "the first selected row counts";
     page.list().SelectContact(person("Dario", "", "1234567"));
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kCopyFullNumber));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kCopyFullNumber));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "+393471234567");
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kCopyNumber));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kCopyNumber));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1234567");
 }
 
@@ -148,7 +149,7 @@ TEST_F(RubricaPageTest, AddsAContactThroughTheDialog)
 {
     CRubricaPage page(m_book);
     page.list().model().ColumnClicked(2); // by surname
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kAddContact));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kAddContact));
     EXPECT_EQ(m_script.title, "Aggiungi un contatto");
     EXPECT_EQ(m_script.initial.intpref, "39");
     EXPECT_EQ(m_script.initial.ordine, 1u);
@@ -157,7 +158,7 @@ TEST_F(RubricaPageTest, AddsAContactThroughTheDialog)
     EXPECT_FALSE(m_book.IsModified());
 
     m_script.answer = person("Franco", "Conti", "6666666");
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kAddContact));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kAddContact));
     EXPECT_EQ(m_book.Count(), 6u);
     EXPECT_EQ(page.list().GetContactAt(1)->cognome, "Conti") << "shown at its sorted place";
 }
@@ -171,13 +172,13 @@ TEST_F(RubricaPageTest, EditsTheFirstSelectedContact)
     CRubricaListCtrl& list = page.list();
     list.SelectRow(3);
     list.SelectRow(1);
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kEditContact));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kEditContact));
     EXPECT_EQ(m_script.title, "Modifica contatto");
     EXPECT_EQ(m_script.initial.nome, "Bruno");
     EXPECT_FALSE(m_book.IsModified()) << "cancelled";
 
     m_script.surname = "Neretti";
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kEditContact));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kEditContact));
     EXPECT_TRUE(m_book.IsModified());
     // A double click edits the row clicked.
     const QRect cell = list.visualRect(list.model().index(2, 1));
@@ -199,12 +200,12 @@ TEST_F(RubricaPageTest, EditsTheFirstSelectedContact)
 TEST_F(RubricaPageTest, SelectAllDeleteAllAndInformation)
 {
     CRubricaPage page(m_book);
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kSelectAll));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kSelectAllContacts));
     EXPECT_EQ(page.list().SelectedCount(), 5);
     {
         test::ScriptedMessageBox box;
         box.expect("La rubrica contiene 5 contatti");
-        EXPECT_TRUE(page.HandleCommand(CRubricaPage::kInformation));
+        EXPECT_TRUE(page.HandleCommand(CommandId::kPhoneBookInformation));
         box.verify();
         EXPECT_EQ(box.shown().at(0).title, "Informazioni sulla rubrica");
         EXPECT_EQ(box.shown().at(0).icon, MessageBox::Icon::Information);
@@ -213,9 +214,9 @@ TEST_F(RubricaPageTest, SelectAllDeleteAllAndInformation)
         test::ScriptedMessageBox box;
         box.expect("Sei sicuro di voler eliminare 5 contatti?", Answer::No);
         box.expect("Sei sicuro di voler eliminare 5 contatti?", Answer::Yes);
-        EXPECT_TRUE(page.HandleCommand(CRubricaPage::kDeleteAll));
+        EXPECT_TRUE(page.HandleCommand(CommandId::kEmptyPhoneBook));
         EXPECT_EQ(m_book.Count(), 5u);
-        EXPECT_TRUE(page.HandleCommand(CRubricaPage::kDeleteAll));
+        EXPECT_TRUE(page.HandleCommand(CommandId::kEmptyPhoneBook));
         box.verify();
         EXPECT_EQ(box.shown().at(1).icon, MessageBox::Icon::Warning);
     }
@@ -229,7 +230,7 @@ TEST_F(RubricaPageTest, DuplicateSearchRunsOnThePagesList)
     CRubricaPage page(m_book);
     test::ScriptedMessageBox box;
     box.expect("Nessun contatto duplicato trovato.");
-    EXPECT_TRUE(page.HandleCommand(CRubricaPage::kDuplicates));
+    EXPECT_TRUE(page.HandleCommand(CommandId::kFindDuplicates));
     box.verify();
 }
 

@@ -1,6 +1,6 @@
 #include "queue/QueueItemText.h"
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 
 #include "RomeTime.h"
 

@@ -1,17 +1,17 @@
 #include "queue/SendWorker.h"
 
-#include "compose/CSMS.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
+#include "message/CSMS.h"
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/PendingOrder.h"
 #include "queue/SendScheduler.h"
 #include "queue/SendWorkerObserver.h"
 #include "queue/SmsQueue.h"
-#include "shell/Credentials.h"
-#include "shell/Options.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
 
 #include "FakeNetworkManager.h"
 #include "GatewaySim.h"
@@ -54,9 +54,11 @@ public:
     {
         add("archive " + id(queuePos) + " " + id(archivePos));
     }
-    void SetTrayState(Tray state) override
+    void SetTrayState(TrayState state) override
     {
-        add(state == Tray::Idle ? "tray idle" : state == Tray::Sending ? "tray sending" : "tray failed");
+        add(state == TrayState::Idle      ? "tray idle"
+            : state == TrayState::Sending ? "tray sending"
+                                          : "tray failed");
     }
     void DisableSendNow() override { add("disable send"); }
     void UpdateButtons() override { add("buttons"); }

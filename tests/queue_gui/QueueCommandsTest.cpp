@@ -3,11 +3,12 @@
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
+#include "widgets/CommandIds.h"
 
 #include "queue/DeleteOlderDlg.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
-#include "shell/Options.h"
+#include "settings/Options.h"
 #include "widgets/Choosers.h"
 
 #include <QDateEdit>
@@ -212,7 +213,7 @@ TEST_F(QueueCommandsTest, DeleteSelectedAsksOnlyWithAskForDelete)
     // "No" leaves everything as it was.
     select(List::Queue, {a, b});
     boxes.expect("Sei sicuro di voler eliminare il/i messaggio/i selezionato/i?", Answer::No);
-    EXPECT_TRUE(commands->HandleCommand(QueueCommands::kDeleteSelected));
+    EXPECT_TRUE(commands->HandleCommand(CommandId::kDeleteSelected));
     boxes.verify();
     EXPECT_EQ(names(List::Queue), (std::vector<std::string>{"Anna", "Bruno", "Carla"}));
     EXPECT_EQ(tree->SelectedItems().size(), 2u);
@@ -220,7 +221,7 @@ TEST_F(QueueCommandsTest, DeleteSelectedAsksOnlyWithAskForDelete)
 
     // "Yes": both go from the queue, the tree and the file; the message after the last one is current.
     boxes.expect("Sei sicuro di voler eliminare il/i messaggio/i selezionato/i?", Answer::Yes);
-    commands->HandleCommand(QueueCommands::kDeleteSelected);
+    commands->HandleCommand(CommandId::kDeleteSelected);
     boxes.verify();
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].title, "Attenzione");
@@ -239,7 +240,7 @@ TEST_F(QueueCommandsTest, DeleteSelectedAsksOnlyWithAskForDelete)
     options.askForDelete = false;
     tree->clearSelection();
     select(List::Archive, {s});
-    commands->HandleCommand(QueueCommands::kDeleteSelected);
+    commands->HandleCommand(CommandId::kDeleteSelected);
     EXPECT_TRUE(names(List::Archive).empty());
     EXPECT_TRUE(savedNames(List::Archive).empty());
     EXPECT_EQ(trayIdles, 2) << "a sent message leaves the tray alone";
@@ -252,7 +253,7 @@ TEST_F(QueueCommandsTest, DeleteSelectedNeedsAMessageFirst)
     show();
     tree->folderItem(Item::Kind::QueueFolder)->setSelected(true);
     select(List::Queue, {a});
-    commands->HandleCommand(QueueCommands::kDeleteSelected); // no question: nothing to do
+    commands->HandleCommand(CommandId::kDeleteSelected); // no question: nothing to do
     EXPECT_EQ(names(List::Queue), std::vector<std::string>{"Anna"});
 }
 
@@ -267,12 +268,12 @@ TEST_F(QueueCommandsTest, DeleteAllWaitingAsksEvenWithoutAskForDelete)
     workerHolds.insert(held);
 
     boxes.expect("Sei sicuro di voler eliminare tutti\ni messaggi in attesa di essere inviati?", Answer::No);
-    commands->HandleCommand(QueueCommands::kDeleteAllWaiting);
+    commands->HandleCommand(CommandId::kDeleteAllWaiting);
     boxes.verify();
     EXPECT_EQ(names(List::Queue).size(), 3u);
 
     boxes.expect("in attesa di essere inviati?", Answer::Yes);
-    commands->HandleCommand(QueueCommands::kDeleteAllWaiting);
+    commands->HandleCommand(CommandId::kDeleteAllWaiting);
     boxes.verify();
     EXPECT_EQ(names(List::Queue), std::vector<std::string>{"Bruno"});
     EXPECT_EQ(savedNames(List::Queue), std::vector<std::string>{"Bruno"});
@@ -282,17 +283,17 @@ TEST_F(QueueCommandsTest, DeleteAllWaitingAsksEvenWithoutAskForDelete)
 
     // The sent ones have their own question.
     boxes.expect("Sei sicuro di voler eliminare tutti\ni messaggi già inviati?", Answer::Yes);
-    commands->HandleCommand(QueueCommands::kDeleteAllSent);
+    commands->HandleCommand(CommandId::kDeleteAllSent);
     boxes.verify();
     EXPECT_EQ(queue.Find(List::Archive, s), nullptr);
     EXPECT_TRUE(savedNames(List::Archive).empty());
     EXPECT_TRUE(shownNames(Item::Kind::SentFolder).empty());
 
     // Empty lists: no question at all.
-    commands->HandleCommand(QueueCommands::kDeleteAllSent);
+    commands->HandleCommand(CommandId::kDeleteAllSent);
     workerHolds.clear();
     queue.RemoveIf(List::Queue, [](Position, const CSMS&) { return true; });
-    commands->HandleCommand(QueueCommands::kDeleteAllWaiting);
+    commands->HandleCommand(CommandId::kDeleteAllWaiting);
 }
 
 TEST_F(QueueCommandsTest, SelectionHoldingTheRecordBeingSentKeepsIt)
@@ -312,7 +313,7 @@ TEST_F(QueueCommandsTest, SelectionHoldingTheRecordBeingSentKeepsIt)
         select(List::Queue, {a, b, c});
 
         boxes.expect("selezionato/i?", Answer::Yes);
-        commands->HandleCommand(QueueCommands::kDeleteSelected);
+        commands->HandleCommand(CommandId::kDeleteSelected);
         boxes.verify();
         EXPECT_EQ(names(List::Queue), (std::vector<std::string>{"Bruno", "Dario"}));
         EXPECT_EQ(shownNames(Item::Kind::QueueFolder), (std::vector<std::string>{"Bruno", "Dario"}));
@@ -321,7 +322,7 @@ TEST_F(QueueCommandsTest, SelectionHoldingTheRecordBeingSentKeepsIt)
         // Alone in the selection it is not deleted and nothing is asked.
         tree->clearSelection();
         select(List::Queue, {b});
-        commands->HandleCommand(QueueCommands::kDeleteSelected);
+        commands->HandleCommand(CommandId::kDeleteSelected);
         EXPECT_NE(queue.Find(List::Queue, b), nullptr);
     }
 }
@@ -341,7 +342,7 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
         typeDays(d, QStringLiteral("7"));
         pressOk(d);
     });
-    commands->HandleCommand(QueueCommands::kDeleteOlder); // no question after the dialog
+    commands->HandleCommand(CommandId::kDeleteOlder); // no question after the dialog
     EXPECT_EQ(names(List::Archive), (std::vector<std::string>{"Giusto", "Ieri"}));
     EXPECT_EQ(savedNames(List::Archive), (std::vector<std::string>{"Giusto", "Ieri"}));
     EXPECT_EQ(shownNames(Item::Kind::SentFolder), (std::vector<std::string>{"Ieri", "Giusto"}));
@@ -350,7 +351,7 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
     // Cancel deletes nothing.
     dialog.then(
         [](DeleteOlderDlg& d) { QTest::mouseClick(d.findChild<QPushButton*>("c2"), Qt::LeftButton); });
-    commands->HandleCommand(QueueCommands::kDeleteOlder);
+    commands->HandleCommand(CommandId::kDeleteOlder);
     EXPECT_EQ(names(List::Archive).size(), 2u);
 }
 
@@ -448,7 +449,7 @@ TEST_F(QueueCommandsTest, ExportSelectedWritesTwoMessagesByteForByte)
 
     ScriptedChoosers chooser;
     chooser.answer(path);
-    commands->HandleCommand(QueueCommands::kExportSelected);
+    commands->HandleCommand(CommandId::kExportSelected);
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_EQ(chooser.requests[0].request.filter, QStringLiteral("File di testo (*.txt)"));
     EXPECT_EQ(chooser.requests[0].request.defaultSuffix, QStringLiteral("txt"));
@@ -483,17 +484,17 @@ TEST_F(QueueCommandsTest, ExportFolderWritesEveryMessageOfIt)
 
     // A message first is not a folder: nothing is asked.
     select(List::Archive, {sent});
-    commands->HandleCommand(QueueCommands::kExportFolder);
+    commands->HandleCommand(CommandId::kExportFolder);
 
     tree->clearSelection();
     tree->folderItem(Item::Kind::QueueFolder)->setSelected(true);
-    commands->HandleCommand(QueueCommands::kExportSelected); // a folder first: nothing
-    chooser.answer(std::nullopt);                            // cancelled: nothing written
-    commands->HandleCommand(QueueCommands::kExportFolder);
+    commands->HandleCommand(CommandId::kExportSelected); // a folder first: nothing
+    chooser.answer(std::nullopt);                        // cancelled: nothing written
+    commands->HandleCommand(CommandId::kExportFolder);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 
     chooser.answer(path);
-    commands->HandleCommand(QueueCommands::kExportFolder);
+    commands->HandleCommand(CommandId::kExportFolder);
     const std::string text = readAll(path);
     EXPECT_EQ(text.substr(0, 53), kStars + "\n");
     const size_t prima = text.find("Destinatario: Prima");
@@ -520,7 +521,7 @@ TEST_F(QueueCommandsTest, ExportFileThatCannotBeCreated)
         SCOPED_TRACE(path);
         chooser.answer(path);
         boxes.expect("Impossibile creare il file");
-        commands->HandleCommand(QueueCommands::kExportSelected);
+        commands->HandleCommand(CommandId::kExportSelected);
         boxes.verify();
         EXPECT_EQ(boxes.shown().back().title, "Errore");
         EXPECT_EQ(boxes.shown().back().icon, MessageBox::Icon::Error);
@@ -547,7 +548,7 @@ TEST_F(QueueCommandsTest, SendAgainQueuesACopyNowWhenItWentAtItsTime)
     show();
     select(List::Archive, {onTime, early_});
 
-    commands->HandleCommand(QueueCommands::kSendAgain);
+    commands->HandleCommand(CommandId::kSendAgain);
     ASSERT_EQ(names(List::Queue), (std::vector<std::string>{"Anticipato", "Puntuale", "Futuro"}));
     const std::vector<Position> positions = queue.Positions(List::Queue);
     const CSMS again = *queue.Copy(List::Queue, positions[1]);
@@ -569,7 +570,7 @@ TEST_F(QueueCommandsTest, SendAgainQueuesACopyNowWhenItWentAtItsTime)
     options.useTimer = true;
     show();
     select(List::Archive, {onTime});
-    commands->HandleCommand(QueueCommands::kSendAgain);
+    commands->HandleCommand(CommandId::kSendAgain);
     EXPECT_EQ(startSendings, 1);
 }
 
@@ -581,7 +582,7 @@ TEST_F(QueueCommandsTest, EditLoadsACopyAndLeavesTheRecordBeingSentAlone)
     queue.Save();
     show();
 
-    for (const int command : {QueueCommands::kEdit, QueueCommands::kEditAndRemove}) {
+    for (const int command : {CommandId::kEditMessage, CommandId::kEditAndRemove}) {
         select(List::Queue, {busy});
         commands->HandleCommand(command);
         EXPECT_TRUE(edited.empty());
@@ -592,7 +593,7 @@ TEST_F(QueueCommandsTest, EditLoadsACopyAndLeavesTheRecordBeingSentAlone)
 
     tree->clearSelection();
     select(List::Queue, {waiting});
-    commands->HandleCommand(QueueCommands::kEdit);
+    commands->HandleCommand(CommandId::kEditMessage);
     ASSERT_EQ(edited.size(), 1u);
     EXPECT_EQ(edited[0].recipient.nome, "Attesa");
     EXPECT_EQ(trayIdles, 1);
@@ -601,7 +602,7 @@ TEST_F(QueueCommandsTest, EditLoadsACopyAndLeavesTheRecordBeingSentAlone)
 
     // A sent message is loaded and stays where it is, even with "remove".
     select(List::Archive, {sent});
-    commands->HandleCommand(QueueCommands::kEditAndRemove);
+    commands->HandleCommand(CommandId::kEditAndRemove);
     ASSERT_EQ(edited.size(), 2u);
     EXPECT_EQ(edited[1].recipient.nome, "Spedito");
     EXPECT_NE(queue.Find(List::Archive, sent), nullptr);
@@ -615,7 +616,7 @@ TEST_F(QueueCommandsTest, EditAndRemoveTakesTheMessageOutOfTheQueue)
     queue.Save();
     show();
     select(List::Queue, {waiting});
-    commands->HandleCommand(QueueCommands::kEditAndRemove);
+    commands->HandleCommand(CommandId::kEditAndRemove);
     ASSERT_EQ(edited.size(), 1u);
     EXPECT_EQ(edited[0].recipient.nome, "Modifica");
     EXPECT_EQ(edited[0].text, "Ciao Modifica");
@@ -640,7 +641,7 @@ TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
     };
 
     options.useTimer = true;
-    commands->HandleCommand(QueueCommands::kEnableAll);
+    commands->HandleCommand(CommandId::kEnableAll);
     EXPECT_EQ(states(), (std::vector<int>{CSMS::Waiting, CSMS::Waiting, CSMS::Sending}));
     // The plain tick, even for a message with a time.
     EXPECT_EQ(picture(timed), QueuePicture::Waiting);
@@ -653,21 +654,21 @@ TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
         EXPECT_EQ(reloaded.Find(List::Queue, reloaded.Positions(List::Queue)[0])->state, CSMS::Waiting);
     }
 
-    commands->HandleCommand(QueueCommands::kDisableAll);
+    commands->HandleCommand(CommandId::kDisableAll);
     EXPECT_EQ(states(), (std::vector<int>{CSMS::Disabled, CSMS::Disabled, CSMS::Sending}));
     EXPECT_EQ(picture(failed), QueuePicture::Disabled);
     EXPECT_EQ(startSendings, 1);
 
     // The selected ones only; sent messages in the selection are not touched.
     select(List::Queue, {timed, busy});
-    commands->HandleCommand(QueueCommands::kEnableSelected);
+    commands->HandleCommand(CommandId::kEnableSelected);
     EXPECT_EQ(states(), (std::vector<int>{CSMS::Waiting, CSMS::Disabled, CSMS::Sending}));
     EXPECT_EQ(startSendings, 1) << "enabling a selection does not start sending";
-    commands->HandleCommand(QueueCommands::kDisableSelected);
+    commands->HandleCommand(CommandId::kDisableSelected);
     EXPECT_EQ(states(), (std::vector<int>{CSMS::Disabled, CSMS::Disabled, CSMS::Sending}));
     tree->clearSelection();
     select(List::Archive, {sent});
-    commands->HandleCommand(QueueCommands::kDisableSelected);
+    commands->HandleCommand(CommandId::kDisableSelected);
     EXPECT_EQ(queue.Find(List::Archive, sent)->state, CSMS::Sent);
 }
 

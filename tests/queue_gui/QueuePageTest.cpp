@@ -1,18 +1,19 @@
 #include "queue/QueuePage.h"
+#include "widgets/CommandIds.h"
 
 #include "common/IniFile.h"
-#include "compose/CSMS.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
+#include "message/CSMS.h"
 #include "platform/SoundPlayer.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
 #include "queue/SendWorker.h"
 #include "queue/SmsQueue.h"
-#include "shell/AppIcons.h"
-#include "shell/Credentials.h"
-#include "shell/Options.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
+#include "widgets/AppIcons.h"
 
 #include "GatewaySim.h"
 #include "RomeTime.h"
@@ -514,7 +515,7 @@ TEST_F(QueuePageTest, CommandsReachTheQueueCommands)
     ASSERT_TRUE(m_page->AddMessages({dueNow("9000001"), dueNow("9000002")}));
     QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(1)));
     // Edit goes through the page's edit hook with a copy of the record.
-    EXPECT_TRUE(m_page->HandleCommand(QueueCommands::kEdit));
+    EXPECT_TRUE(m_page->HandleCommand(CommandId::kEditMessage));
     ASSERT_EQ(m_edited.size(), 1u);
     EXPECT_EQ(m_edited[0].recipient.numero, "9000002");
     EXPECT_FALSE(m_page->HandleCommand(32836)); // F3 belongs to the main window

@@ -1,6 +1,6 @@
 #include "queue/QueueTree.h"
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 #include "queue/SmsQueue.h"
 
 #include "RomeTime.h"

@@ -1,7 +1,7 @@
 #include "shell/HandOver.h"
-#include "shell/HandOverBlock.h"
+#include "platform/HandOverBlock.h"
 
-#include "compose/CSMS.h"
+#include "message/CSMS.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "shell/AboutBox.h"
 #include "WidgetTest.h"
-#include "shell/AppIcons.h"
 #include "shell/MarkupDocument.h"
 #include "shell/MarkupLabel.h"
+#include "shell/TrayIcon.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QDesktopServices>
@@ -310,7 +311,7 @@ TEST(AppIcons, EveryPictureLoadsAndTheTrayStatesDiffer)
     const TrayState states[] = {TrayState::Idle, TrayState::Sending, TrayState::Failed};
     QImage images[3];
     for (int i = 0; i < 3; ++i) {
-        const QIcon icon = AppIcons::trayIcon(states[i]);
+        const QIcon icon = TrayIcon::IconFor(states[i]);
         ASSERT_FALSE(icon.isNull());
         images[i] = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(images[i].size(), QSize(16, 16));
@@ -346,7 +347,7 @@ TEST(AppIcons, Screenshot)
         x = 10;
         for (TrayState s : {TrayState::Idle, TrayState::Sending, TrayState::Failed}) {
             for (int side : {16, 22, 32}) {
-                p.drawPixmap(x, 90 + (32 - side), AppIcons::trayIcon(s).pixmap(side, side));
+                p.drawPixmap(x, 90 + (32 - side), TrayIcon::IconFor(s).pixmap(side, side));
                 x += side + 6;
             }
             x += 12;
@@ -354,15 +355,15 @@ TEST(AppIcons, Screenshot)
         p.fillRect(QRect(x, 84, 110, 44), QColor(0x30, 0x30, 0x30));
         x += 8;
         for (TrayState s : {TrayState::Idle, TrayState::Sending, TrayState::Failed}) {
-            p.drawPixmap(x, 95, AppIcons::trayIcon(s).pixmap(22, 22));
+            p.drawPixmap(x, 95, TrayIcon::IconFor(s).pixmap(22, 22));
             x += 34;
         }
         p.drawPixmap(10, 150, AppIcons::makerLogo());
         p.drawPixmap(250, 150, AppIcons::programLogo());
         // The 16-pixel pictures enlarged three times, pixel by pixel, as a tray shows them.
         x = 10;
-        const QIcon small[] = {AppIcons::windowIcon(), AppIcons::trayIcon(TrayState::Idle),
-                               AppIcons::trayIcon(TrayState::Sending), AppIcons::trayIcon(TrayState::Failed)};
+        const QIcon small[] = {AppIcons::windowIcon(), TrayIcon::IconFor(TrayState::Idle),
+                               TrayIcon::IconFor(TrayState::Sending), TrayIcon::IconFor(TrayState::Failed)};
         for (const QIcon& icon : small) {
             const QImage pixels = icon.pixmap(16, 16).toImage();
             p.drawImage(QRect(x, 228, 48, 48),

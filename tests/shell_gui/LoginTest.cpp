@@ -2,8 +2,8 @@
 #include "shell/LoginFlow.h"
 
 #include "common/IniFile.h"
-#include "compose/CSMS.h"
-#include "shell/Credentials.h"
+#include "message/CSMS.h"
+#include "settings/Credentials.h"
 #include "widgets/UiText.h"
 
 #include "TempDir.h"

@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
@@ -7,18 +8,18 @@
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
-#include "compose/CSMS.h"
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
+#include "message/CSMS.h"
 #include "phonebook/PasswordDlg.h"
 #include "phonebook/PhoneBook.h"
 #include "queue/QueuePage.h"
 #include "queue/SendWorker.h"
 #include "queue/SmsQueue.h"
-#include "shell/Credentials.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
 #include "shell/MainMenu.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MainWindowModel.h"
-#include "shell/Options.h"
 #include "shell/TrayIcon.h"
 
 #include <QAction>
@@ -127,7 +128,7 @@ TEST_F(MainWindowTest, StartupLoadsOptionsAndAsksAgainForAWrongPhoneBookPassword
     EXPECT_EQ(window->phoneBook().Count(), 1u);
     EXPECT_EQ(window->protectionKind(), 5);
     EXPECT_EQ(window->password(), "segreto");
-    EXPECT_TRUE(window->mainMenu()->action(MainMenu::kProtect)->isChecked());
+    EXPECT_TRUE(window->mainMenu()->action(CommandId::kProtect)->isChecked());
 
     // The options file was read: the template message takes its defaults.
     EXPECT_EQ(window->templateMessage().signature, "-- Mario");
@@ -215,10 +216,10 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileTheOptionsDialogIsOpen)
     boxes.expect("E' necessario chiudere la finestra di configurzione");
     window->RequestExit();
     boxes.expect("E' necessario chiudere la finestra di configurzione");
-    window->RouteCommand(MainMenu::kExit);
+    window->RouteCommand(CommandId::kExit);
     // "Chiudi Quillon" from the tray says the same and asks nothing.
     boxes.expect("E' necessario chiudere la finestra di configurzione");
-    window->RouteCommand(TrayIcon::kClose);
+    window->RouteCommand(CommandId::kCloseProgram);
     boxes.verify();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(closing.count(), 0);
@@ -226,13 +227,13 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileTheOptionsDialogIsOpen)
     // Closed, the tray's "Chiudi Quillon" asks first.
     window->SetOptionsDialogOpen(false);
     boxes.expect("Sei sicuro di voler chiudere il programma?", MessageBox::Answer::No);
-    window->RouteCommand(TrayIcon::kClose);
+    window->RouteCommand(CommandId::kCloseProgram);
     boxes.verify();
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(boxes.shown().back().title, "Davvero vuoi chiudermi?");
 
     boxes.expect("Sei sicuro di voler chiudere il programma?", MessageBox::Answer::Yes);
-    window->RouteCommand(TrayIcon::kClose);
+    window->RouteCommand(CommandId::kCloseProgram);
     boxes.verify();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(closing.count(), 1);
@@ -334,10 +335,10 @@ TEST(TrayIcon, ClicksAndMenuFollowTheWindowsVisibility)
     tray.OnActivated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(show.count(), 1);
     tray.PrepareMenu();
-    EXPECT_TRUE(tray.MenuAction(TrayIcon::kShow)->isVisible());
-    EXPECT_FALSE(tray.MenuAction(TrayIcon::kHide)->isVisible());
-    EXPECT_FALSE(tray.MenuAction(TrayIcon::kBringToFront)->isVisible());
-    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(TrayIcon::kShow));
+    EXPECT_TRUE(tray.MenuAction(CommandId::kShowWindow)->isVisible());
+    EXPECT_FALSE(tray.MenuAction(CommandId::kHideWindow)->isVisible());
+    EXPECT_FALSE(tray.MenuAction(CommandId::kBringToFront)->isVisible());
+    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(CommandId::kShowWindow));
 
     tray.SetWindowShown(true);
     tray.OnActivated(QSystemTrayIcon::Trigger);
@@ -345,11 +346,11 @@ TEST(TrayIcon, ClicksAndMenuFollowTheWindowsVisibility)
     tray.OnActivated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(hide.count(), 1);
     tray.PrepareMenu();
-    EXPECT_FALSE(tray.MenuAction(TrayIcon::kShow)->isVisible());
-    EXPECT_TRUE(tray.MenuAction(TrayIcon::kHide)->isVisible());
-    EXPECT_TRUE(tray.MenuAction(TrayIcon::kBringToFront)->isVisible());
-    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(TrayIcon::kHide));
-    EXPECT_TRUE(tray.MenuAction(TrayIcon::kClose)->isVisible());
+    EXPECT_FALSE(tray.MenuAction(CommandId::kShowWindow)->isVisible());
+    EXPECT_TRUE(tray.MenuAction(CommandId::kHideWindow)->isVisible());
+    EXPECT_TRUE(tray.MenuAction(CommandId::kBringToFront)->isVisible());
+    EXPECT_EQ(tray.Menu()->defaultAction(), tray.MenuAction(CommandId::kHideWindow));
+    EXPECT_TRUE(tray.MenuAction(CommandId::kCloseProgram)->isVisible());
 }
 
 TEST_F(MainWindowTest, SendNowKeyIsRoutedToTheQueuePageWhateverPageIsActive)
@@ -369,9 +370,9 @@ TEST_F(MainWindowTest, SendNowKeyIsRoutedToTheQueuePageWhateverPageIsActive)
     auto window = startWindow();
     window->SetActivePage(MainWindow::kPhoneBookPage);
     // F2 belongs to the compose page only: nobody else takes it.
-    EXPECT_FALSE(window->RouteCommand(MainMenu::kQueueMessage));
+    EXPECT_FALSE(window->RouteCommand(CommandId::kQueueMessage));
 
-    window->PostCommand(MainMenu::kSendNow); // F3
+    window->PostCommand(CommandId::kSendNow); // F3
     // The command goes through the event queue: nothing has happened yet.
     EXPECT_TRUE(m_sim.messages().empty());
     QueuePage* page = window->queuePage();
@@ -406,7 +407,7 @@ TEST_F(MainWindowTest, StatusBarLinkOpensWithHttpInFront)
     MainStatusBar::SetUrlOpener([](const QUrl&) { return 0x1fu; });
     ScriptedMessageBox boxes;
     boxes.expect("Impossibile collegarsi. Errore 1f");
-    window->RouteCommand(MainMenu::kHomePage);
+    window->RouteCommand(CommandId::kHomePage);
     boxes.verify();
     MainStatusBar::SetUrlOpener(std::move(previous));
 }

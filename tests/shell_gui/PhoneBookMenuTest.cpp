@@ -1,8 +1,9 @@
 #include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
 
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
-#include "phonebook/CContact.h"
+#include "contact/CContact.h"
 #include "phonebook/ChangePasswordDlg.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
@@ -72,12 +73,12 @@ protected:
 TEST_F(PhoneBookMenuTest, ProtectionCommandKeepsTheCheckMarkWithTheSavedFile)
 {
     auto window = startWindow();
-    QAction* protect = window->mainMenu()->action(MainMenu::kProtect);
+    QAction* protect = window->mainMenu()->action(CommandId::kProtect);
     ASSERT_FALSE(protect->isChecked());
     NewPasswordAnswer answer("chiave");
 
     // Routed like a key or the tray: the command itself sets the mark.
-    EXPECT_TRUE(window->RouteCommand(MainMenu::kProtect));
+    EXPECT_TRUE(window->RouteCommand(CommandId::kProtect));
     EXPECT_TRUE(protect->isChecked());
     EXPECT_EQ(answer.currentPasswords, std::vector<std::string>{""});
     EXPECT_EQ(window->protectionKind(), 5);

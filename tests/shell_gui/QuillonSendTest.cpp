@@ -1,5 +1,5 @@
+#include "platform/HandOverBlock.h"
 #include "platform/InstanceChannel.h"
-#include "shell/HandOverBlock.h"
 
 #include "TempDir.h"
 #include "WidgetTest.h"

@@ -2,6 +2,7 @@
 #include "platform/InstanceChannel.h"
 #include "shell/Application.h"
 #include "shell/FunctionKeyFilter.h"
+#include "widgets/CommandIds.h"
 
 #include "TempDir.h"
 
@@ -183,7 +184,7 @@ TEST_F(FunctionKeyTest, HeldF2PostsItsCommandOnceOnRelease)
     }
     EXPECT_TRUE(posted.empty());
     key(QEvent::KeyRelease, Qt::Key_F2);
-    EXPECT_EQ(posted, std::vector<int>{FunctionKeyFilter::kQueueMessage});
+    EXPECT_EQ(posted, std::vector<int>{CommandId::kQueueMessage});
 
     // The key then goes on as usual: the focus widget and, since it passed it on, its window got it.
     EXPECT_EQ(field->releases, 6);
@@ -218,7 +219,7 @@ TEST_F(FunctionKeyTest, KeySentStraightToAWidgetCountsOnce)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier);
     QApplication::sendEvent(field, &press);
     QApplication::sendEvent(field, &release);
-    EXPECT_EQ(posted, std::vector<int>{FunctionKeyFilter::kAddContact});
+    EXPECT_EQ(posted, std::vector<int>{CommandId::kAddContact});
     EXPECT_EQ(window.releases, 1);
 }
 

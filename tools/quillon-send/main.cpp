@@ -1,7 +1,7 @@
 // quillon-send: hands one message over to the running Quillon of this user and exits with its answer.
 #include "common/Cp1252.h"
+#include "platform/HandOverBlock.h"
 #include "platform/InstanceChannel.h"
-#include "shell/HandOverBlock.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,0 +1,105 @@
+#include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
+
+#include "compose/ComposePage.h"
+#include "compose/MessageTextEdit.h"
+#include "queue/QueuePage.h"
+#include "queue/QueueTree.h"
+#include "queue/SendWorker.h"
+#include "queue/SmsQueue.h"
+#include "settings/Credentials.h"
+#include "shell/MainMenu.h"
+
+#include "GatewaySim.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillon;
+using test::ScriptedMessageBox;
+using test::TempDir;
+using test::waitUntil;
+using test::writeAll;
+using Kind = QueueView::Item::Kind;
+
+namespace {
+
+// The whole road of one message: written on the compose page, queued, sent by the queue page's button
+// through the gateway simulator, and loaded back into the compose page from the sent folder.
+TEST(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
+{
+    GatewaySim sim;
+    sim.addAccount("mario", "segreta");
+    ASSERT_TRUE(sim.start());
+    TempDir program;
+    TempDir data;
+    const std::string port = std::to_string(sim.port());
+    writeAll(program.file("installation.ini"), "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
+                                                   "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+    writeAll(data.file("options.ini"), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\n"
+                                       "CheckForNewVersion=0\n[Connection]\nUseDefault=0\nUseProxy=0\n"
+                                       "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
+                                       "mittente_oppref=333\nmittente_numero=7654321\n");
+    ASSERT_TRUE(Credentials(data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+    ScriptedMessageBox boxes;
+
+    MainWindowStart start;
+    start.programFolder = program.path();
+    start.dataFolder = data.path();
+    auto window = std::make_unique<MainWindow>(std::move(start));
+    ASSERT_TRUE(window->Initialize());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    ComposePage* compose = window->composePage();
+    compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))->setChecked(true);
+    const auto field = [&](int id) { return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); };
+    field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
+    field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
+    field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
+    field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
+    compose->textEdit()->insertPlainText(QStringLiteral("A che ora è la cena?"));
+    ASSERT_TRUE(window->RouteCommand(CommandId::kQueueMessage)); // F2
+
+    window->SetActivePage(MainWindow::kQueuePage);
+    QueuePage* page = window->queuePage();
+    QueueTree* tree = page->tree();
+    QTreeWidgetItem* waitingFolder = tree->folderItem(Kind::QueueFolder);
+    ASSERT_EQ(waitingFolder->childCount(), 1);
+    EXPECT_EQ(waitingFolder->child(0)->text(0), "Franco");
+    EXPECT_TRUE(sim.messages().empty());
+
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("c1009")), Qt::LeftButton);
+    QTreeWidgetItem* sentFolder = tree->folderItem(Kind::SentFolder);
+    ASSERT_TRUE(
+        waitUntil([&] { return sentFolder->childCount() == 1 && waitingFolder->childCount() == 0; }, 20000));
+    page->worker().Wait();
+    ASSERT_EQ(sim.messages().size(), 1u);
+    EXPECT_TRUE(sim.messages()[0].ticketValid);
+    EXPECT_EQ(sim.messages()[0].field("rcpt"), "+393205550001");
+    QTreeWidgetItem* sent = sentFolder->child(0);
+    EXPECT_EQ(sent->text(0), "Franco");
+    EXPECT_EQ(tree->pictureOf(sent), QueuePicture::Sent);
+    sent->setExpanded(true);
+    EXPECT_EQ(sent->child(4)->text(0), QStringLiteral("A che ora è la cena?"));
+
+    // "&Modifica il messaggio" on it: the compose page comes to the front with its text.
+    compose->textEdit()->ClearAll();
+    tree->setCurrentItem(sent);
+    ASSERT_TRUE(window->RouteCommand(32825));
+    EXPECT_EQ(window->ActivePage(), MainWindow::kComposePage);
+    EXPECT_EQ(compose->textEdit()->PlainText(), QStringLiteral("A che ora è la cena?"));
+    boxes.verify();
+    window.reset();
+    sim.stop();
+}
+
+} // namespace
