@@ -50,7 +50,7 @@ struct Page
     GatewayProvider provider;
     PhoneBook phoneBook;
     SmsCounters counters;
-    CSMS templ;
+    SmsRecord templ;
     std::unique_ptr<ComposePage> page;
 
     Page(int length, bool paragraphs)

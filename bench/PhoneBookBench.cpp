@@ -29,13 +29,13 @@ std::string word(std::mt19937& random, size_t minLength, size_t maxLength)
     return w;
 }
 
-const std::list<CContact>& contacts()
+const std::list<Contact>& contacts()
 {
-    static const std::list<CContact> list = [] {
+    static const std::list<Contact> list = [] {
         std::mt19937 random(7);
-        std::list<CContact> l;
+        std::list<Contact> l;
         for (size_t i = 0; i < kContacts; ++i) {
-            CContact c;
+            Contact c;
             c.nome = word(random, 4, 10);
             c.cognome = word(random, 4, 12);
             c.descrizione = i % 3 ? std::string() : word(random, 4, 12);
@@ -93,7 +93,7 @@ void Decode(benchmark::State& state)
     const int kind = static_cast<int>(state.range(0));
     const std::string file = encoded(kind);
     for (auto _ : state) {
-        std::list<CContact> out;
+        std::list<Contact> out;
         if (PhoneBookFile::Decode(file, kind, kPassword, out) != 1)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.size());
@@ -109,7 +109,7 @@ void SaveFile(benchmark::State& state)
     const int kind = static_cast<int>(state.range(0));
     TempFolder dir;
     PhoneBook book;
-    book.AppendContacts(std::list<CContact>(contacts()));
+    book.AppendContacts(std::list<Contact>(contacts()));
     const std::string path = dir.path + "/Rubrica.qlx";
     for (auto _ : state) {
         if (book.Write(path, kind, kPassword) != 1)
@@ -126,7 +126,7 @@ void LoadFile(benchmark::State& state)
     const std::string path = dir.path + "/Rubrica.qlx";
     {
         PhoneBook source;
-        source.AppendContacts(std::list<CContact>(contacts()));
+        source.AppendContacts(std::list<Contact>(contacts()));
         source.Write(path, kind, kPassword);
     }
     PhoneBook book;
@@ -155,14 +155,14 @@ void RemoveEverySelectedContact(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         PhoneBook book;
-        book.AppendContacts(std::list<CContact>(contacts()));
-        std::vector<const CContact*> rows;
+        book.AppendContacts(std::list<Contact>(contacts()));
+        std::vector<const Contact*> rows;
         rows.reserve(kContacts);
-        for (const CContact& c : book.Contacts())
+        for (const Contact& c : book.Contacts())
             rows.push_back(&c);
         state.ResumeTiming();
         book.SuspendNotifications();
-        for (const CContact* row : rows)
+        for (const Contact* row : rows)
             book.RemoveAt(book.FindNode(row));
         book.ResumeNotifications();
         benchmark::DoNotOptimize(book.Count());

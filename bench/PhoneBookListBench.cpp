@@ -38,7 +38,7 @@ PhoneBook& phoneBook()
             surnames.push_back(word(random, 4, 12));
         PhoneBook::ContactList list;
         for (size_t i = 0; i < kContacts; ++i) {
-            CContact c;
+            Contact c;
             c.nome = names[random() % names.size()];
             c.cognome = surnames[random() % surnames.size()];
             c.descrizione = i % 3 ? std::string() : word(random, 4, 12);
@@ -70,7 +70,7 @@ void BM_RebuildAfterChange(benchmark::State& state)
 {
     PhoneBook& book = phoneBook();
     PhoneBookTableModel model(book);
-    CContact extra;
+    Contact extra;
     extra.nome = "Nuovo";
     for (auto _ : state) {
         PhoneBook::Node node = book.AddContact(extra);

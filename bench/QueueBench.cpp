@@ -43,9 +43,9 @@ private:
 };
 
 // A message as the compose page builds it: a named recipient, a text of one or two SMS, a signature.
-CSMS typicalSms(int i)
+SmsRecord typicalSms(int i)
 {
-    CSMS s;
+    SmsRecord s;
     s.recipient.nome = "Contatto " + std::to_string(i);
     s.recipient.cognome = "Cognome";
     s.recipient.descrizione = "ufficio";
@@ -125,7 +125,8 @@ void saveBench(benchmark::State& state, int queueCount, int archiveCount, List l
     const SmsQueue::Position first = q.Positions(list).front();
     size_t bytes = 0;
     for (auto _ : state) {
-        q.SetState(list, first, list == List::Queue ? CSMS::Waiting : CSMS::Sent); // marks it changed
+        q.SetState(list, first,
+                   list == List::Queue ? SmsRecord::Waiting : SmsRecord::Sent); // marks it changed
         if (!q.Save())
             state.SkipWithError("save failed");
         bytes = fileSize(q.FilePath(list));
@@ -172,7 +173,7 @@ void BM_Queue1000RecipientsWith100kArchive(benchmark::State& state)
     q.Load();
     const auto archiveFile = std::filesystem::path(q.FilePath(List::Archive));
     const auto archiveTime = std::filesystem::last_write_time(archiveFile);
-    CSMS tmpl = typicalSms(0);
+    SmsRecord tmpl = typicalSms(0);
     tmpl.time = 0;
     tmpl.dueTime = 0;
     for (auto _ : state) {
@@ -183,7 +184,7 @@ void BM_Queue1000RecipientsWith100kArchive(benchmark::State& state)
         if (!q.Save())
             state.SkipWithError("save failed");
         state.PauseTiming();
-        q.RemoveIf(List::Queue, [](SmsQueue::Position, const CSMS&) { return true; });
+        q.RemoveIf(List::Queue, [](SmsQueue::Position, const SmsRecord&) { return true; });
         q.Save();
         state.ResumeTiming();
     }

@@ -4,7 +4,7 @@
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
 #include "queue/SendWorker.h"
 #include "queue/SendWorkerObserver.h"
@@ -89,9 +89,9 @@ public:
         std::filesystem::remove_all(m_dir, ec);
     }
 
-    static CSMS message(int i)
+    static SmsRecord message(int i)
     {
-        CSMS sms;
+        SmsRecord sms;
         sms.time = 0;
         sms.dueTime = 1700000000;
         sms.recipient.intpref = "39";
@@ -105,13 +105,13 @@ public:
     }
 
     // A queue of count one-part messages, all due, in a fresh pair of files.
-    std::unique_ptr<SmsQueue> freshQueue(const std::vector<CSMS>& records)
+    std::unique_ptr<SmsQueue> freshQueue(const std::vector<SmsRecord>& records)
     {
         std::filesystem::remove(m_dir + "/" + SmsQueue::kQueueFile);
         std::filesystem::remove(m_dir + "/" + SmsQueue::kArchiveFile);
         auto queue = std::make_unique<SmsQueue>(m_dir);
         queue->Load();
-        for (const CSMS& sms : records)
+        for (const SmsRecord& sms : records)
             queue->Add(sms);
         return queue;
     }
@@ -138,7 +138,7 @@ public:
     {
         std::vector<std::string> bodies;
         for (int i = 0; i < kMessages; ++i) {
-            CSMS sms = message(i);
+            SmsRecord sms = message(i);
             sms.login = "mario";
             sms.password = "segreta";
             const std::string body = sms.Body();
@@ -173,10 +173,10 @@ public:
     }
 
     // The provider's Send over the same engine, without the worker around it.
-    double runProvider(const std::vector<CSMS>& records)
+    double runProvider(const std::vector<SmsRecord>& records)
     {
         const auto start = Clock::now();
-        for (CSMS sms : records) {
+        for (SmsRecord sms : records) {
             sms.login = "mario";
             sms.password = "segreta";
             if (!m_provider.Send(m_engine, sms, 0))
@@ -185,9 +185,9 @@ public:
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
-    std::vector<CSMS> oneMessagePerRecipient() const
+    std::vector<SmsRecord> oneMessagePerRecipient() const
     {
-        std::vector<CSMS> records;
+        std::vector<SmsRecord> records;
         for (int i = 0; i < kMessages; ++i)
             records.push_back(message(i));
         return records;
@@ -211,7 +211,7 @@ Bench& bench()
 
 void BM_SendWorker1000(benchmark::State& state)
 {
-    const std::vector<CSMS> records = bench().oneMessagePerRecipient();
+    const std::vector<SmsRecord> records = bench().oneMessagePerRecipient();
     double seconds = 0;
     for (auto _ : state) {
         auto queue = bench().freshQueue(records);
@@ -249,7 +249,7 @@ double median(std::vector<double> v)
 // round) so that the machine's load falls on all alike. The worker must reach 0.8 of the plain loop.
 void BM_WorkerVsCurlLoop(benchmark::State& state)
 {
-    const std::vector<CSMS> records = bench().oneMessagePerRecipient();
+    const std::vector<SmsRecord> records = bench().oneMessagePerRecipient();
     const std::vector<std::string> bodies = bench().requestBodies();
     std::vector<double> worker, curl, provider;
     for (auto _ : state) {
@@ -286,7 +286,7 @@ BENCHMARK(BM_WorkerVsCurlLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // A message of ten parts goes over one connection: distinct client ports seen per message.
 void BM_TenPartMessage(benchmark::State& state)
 {
-    CSMS sms = Bench::message(0);
+    SmsRecord sms = Bench::message(0);
     sms.text.clear();
     for (char c = 'a'; c < 'a' + 10; ++c)
         sms.text += std::string(160, c);

@@ -1,5 +1,5 @@
 // Split of a 1 MB body with a numbering header, the cut the composer makes on every keystroke.
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +11,9 @@ namespace {
 
 constexpr size_t kBodySize = 1 << 20;
 
-CSMS bigMessage(bool withSpaces)
+SmsRecord bigMessage(bool withSpaces)
 {
-    CSMS m;
+    SmsRecord m;
     m.header = "<subsms>/<nofsms> ";
     m.text.reserve(kBodySize);
     std::mt19937 random(42);
@@ -32,7 +32,7 @@ CSMS bigMessage(bool withSpaces)
 
 void splitBody(benchmark::State& state, bool withSpaces)
 {
-    const CSMS m = bigMessage(withSpaces);
+    const SmsRecord m = bigMessage(withSpaces);
     size_t parts = 0;
     for (auto _ : state) {
         const std::optional<SmsPartList> result = m.Split(160);

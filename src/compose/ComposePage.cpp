@@ -10,7 +10,7 @@
 #include "compose/TextLinesFile.h"
 #include "gateway/GatewayProvider.h"
 #include "message/SmsCounters.h"
-#include "phonebook/CRubricaListCtrl.h"
+#include "phonebook/ContactListView.h"
 #include "phonebook/PhoneBookListCommands.h"
 #include "platform/SoundPlayer.h"
 #include "settings/Options.h"
@@ -99,7 +99,7 @@ std::vector<MessageTextEdit::Range> toControlRanges(const std::vector<PartColour
 }
 
 // A contact as IsSameContact compares them: the number as it is, the name ignoring case.
-std::string contactKey(const CContact& c)
+std::string contactKey(const Contact& c)
 {
     std::string key = c.intpref;
     key += '\x01';
@@ -248,7 +248,7 @@ void ComposePage::buildControls()
     m_queueButton->setDefault(true);
     m_queueButton->setMinimumHeight(m_queueButton->sizeHint().height() + 12);
 
-    m_list = new CRubricaListCtrl(m_setup.phoneBook, kList, this);
+    m_list = new ContactListView(m_setup.phoneBook, kList, this);
     m_listCommands = new PhoneBookListCommands(m_setup.phoneBook, *m_list, this);
     m_temporaryOn = new QCheckBox(QStringLiteral("I&nvia all'utente temporaneo:"), this);
     ui::setControlId(m_temporaryOn, kTemporaryOn);
@@ -495,7 +495,7 @@ void ComposePage::setPickers(int32_t time)
     m_time->setTime(local.time());
 }
 
-void ComposePage::setTemporaryFields(const Cellulare& number)
+void ComposePage::setTemporaryFields(const MobileNumber& number)
 {
     // The limits hold for typing; a longer number loaded from a message is shown whole.
     auto set = [](QLineEdit* field, const std::string& value, int limit) {
@@ -509,9 +509,9 @@ void ComposePage::setTemporaryFields(const Cellulare& number)
     set(m_temporaryNumero, number.numero, kNumeroMax);
 }
 
-Cellulare ComposePage::temporaryFromFields() const
+MobileNumber ComposePage::temporaryFromFields() const
 {
-    Cellulare number = m_temporary;
+    MobileNumber number = m_temporary;
     number.nome = ui::fromQt(m_temporaryName->text());
     number.intpref = ui::fromQt(m_temporaryIntpref->text());
     number.oppref = ui::fromQt(m_temporaryOppref->text());
@@ -526,15 +526,15 @@ bool ComposePage::QueueMessage()
     request.text = m_templ.text;
     request.temporaryOn = m_temporaryOn->isChecked();
     request.temporary = m_temporary;
-    for (const CContact* contact : m_list->SelectedContacts())
+    for (const Contact* contact : m_list->SelectedContacts())
         request.selected.push_back(*contact);
     request.copyToSender = m_copyToSender->isChecked();
     request.scheduledTime = m_scheduledTime;
 
     ComposeQueueCommand::Services services;
-    services.ensureLogin = m_setup.ensureLogin ? m_setup.ensureLogin : [](CSMS&) { return false; };
+    services.ensureLogin = m_setup.ensureLogin ? m_setup.ensureLogin : [](SmsRecord&) { return false; };
     services.queue =
-        m_setup.queueMessages ? m_setup.queueMessages : [](const std::vector<CSMS>&) { return false; };
+        m_setup.queueMessages ? m_setup.queueMessages : [](const std::vector<SmsRecord>&) { return false; };
     if (!ComposeQueueCommand(m_setup.options, m_setup.provider).Run(m_templ, request, services))
         return false;
 
@@ -545,7 +545,7 @@ bool ComposePage::QueueMessage()
     return true;
 }
 
-void ComposePage::LoadMessage(const CSMS& record)
+void ComposePage::LoadMessage(const SmsRecord& record)
 {
     // 1: the sending time.
     if (record.time != 0) {
@@ -566,7 +566,7 @@ void ComposePage::LoadMessage(const CSMS& record)
         // A temporary recipient left on from before would take the message instead.
         m_temporaryOn->setChecked(false);
     } else {
-        m_temporary = static_cast<const Cellulare&>(record.recipient);
+        m_temporary = static_cast<const MobileNumber&>(record.recipient);
         setTemporaryFields(m_temporary);
         m_temporaryOn->setChecked(true);
     }
@@ -621,7 +621,7 @@ bool ComposePage::HandleCommand(int id)
 std::string ComposePage::preview(const std::string& tmpl) const
 {
     // The preview shows what the recipient gets; a stored password stays hidden.
-    CSMS shown = m_templ;
+    SmsRecord shown = m_templ;
     shown.password.assign(m_templ.password.size(), '*');
     return lastCharacters(shown.Expand(tmpl, 0, 0, 0), kPreviewLength);
 }
@@ -684,7 +684,7 @@ void ComposePage::keepListSelection()
     if (m_restoringSelection)
         return;
     m_keptSelection.clear();
-    for (const CContact* contact : m_list->SelectedContacts())
+    for (const Contact* contact : m_list->SelectedContacts())
         m_keptSelection.push_back(*contact);
 }
 
@@ -694,7 +694,7 @@ void ComposePage::restoreListSelection()
     if (m_keptSelection.empty())
         return;
     std::unordered_set<std::string> wanted;
-    for (const CContact& contact : m_keptSelection)
+    for (const Contact& contact : m_keptSelection)
         wanted.insert(contactKey(contact));
     QItemSelection selection;
     const QAbstractItemModel& model = m_list->model();
@@ -702,7 +702,7 @@ void ComposePage::restoreListSelection()
     int first = -1;
     const int rows = model.rowCount();
     for (int row = 0; row <= rows; ++row) {
-        const CContact* contact = row < rows ? m_list->GetContactAt(row) : nullptr;
+        const Contact* contact = row < rows ? m_list->GetContactAt(row) : nullptr;
         const bool selected = contact && wanted.count(contactKey(*contact)) > 0;
         if (selected && first < 0) {
             first = row;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contact/Cellulare.h"
-#include "message/CSMS.h"
+#include "contact/MobileNumber.h"
+#include "message/SmsRecord.h"
 #include "widgets/CommandIds.h"
 #include "widgets/CommandTarget.h"
 
@@ -23,7 +23,7 @@ class QTimeEdit;
 namespace quillon {
 
 class ComposeTextTools;
-class CRubricaListCtrl;
+class ContactListView;
 class PhoneBookListCommands;
 class GatewayProvider;
 class CommandMenus;
@@ -37,7 +37,7 @@ struct SmsCounters;
 struct ComposePageSetup
 {
     // The record the page edits and new messages start from.
-    CSMS& templateMessage;
+    SmsRecord& templateMessage;
     Options& options;
     const GatewayProvider& provider;
     PhoneBook& phoneBook;
@@ -51,9 +51,9 @@ struct ComposePageSetup
     // The beep after queueing; null: none.
     SoundPlayer* sound = nullptr;
     // Fills the record's gateway login, asking for it when none is stored; false when cancelled.
-    std::function<bool(CSMS&)> ensureLogin;
+    std::function<bool(SmsRecord&)> ensureLogin;
     // Adds the records to the queue (saved once); true when they were queued.
-    std::function<bool(const std::vector<CSMS>&)> queueMessages;
+    std::function<bool(const std::vector<SmsRecord>&)> queueMessages;
 };
 
 // The first page of the main window, "Composizione messaggi" (dialog 102): the message being
@@ -101,7 +101,7 @@ public:
     // Takes the text into the template, recomputes the counters and the colours and shows them.
     void Recount();
     // Loads a record into the page (the queue page's edit commands).
-    void LoadMessage(const CSMS& record);
+    void LoadMessage(const SmsRecord& record);
     // The queue command (button, "Accoda il messaggio", F2). True when messages were queued.
     bool QueueMessage();
 
@@ -113,10 +113,10 @@ public:
 
     // 0 when no sending time is set.
     int32_t ScheduledTime() const { return m_scheduledTime; }
-    const Cellulare& TemporaryRecipient() const { return m_temporary; }
+    const MobileNumber& TemporaryRecipient() const { return m_temporary; }
 
     MessageTextEdit* textEdit() const { return m_text; }
-    CRubricaListCtrl* list() const { return m_list; }
+    ContactListView* list() const { return m_list; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,12 +137,12 @@ private:
     void updatePasteEnabled();
     void keepListSelection();
     void restoreListSelection();
-    void setTemporaryFields(const Cellulare& number);
-    Cellulare temporaryFromFields() const;
+    void setTemporaryFields(const MobileNumber& number);
+    MobileNumber temporaryFromFields() const;
     std::string preview(const std::string& tmpl) const;
 
     ComposePageSetup m_setup;
-    CSMS& m_templ;
+    SmsRecord& m_templ;
     std::unique_ptr<ComposeTextTools> m_tools;
 
     QComboBox* m_header = nullptr;
@@ -153,7 +153,7 @@ private:
     QDateEdit* m_date = nullptr;
     QTimeEdit* m_time = nullptr;
     QPushButton* m_queueButton = nullptr;
-    CRubricaListCtrl* m_list = nullptr;
+    ContactListView* m_list = nullptr;
     PhoneBookListCommands* m_listCommands = nullptr;
     QCheckBox* m_temporaryOn = nullptr;
     QLineEdit* m_temporaryName = nullptr;
@@ -162,13 +162,13 @@ private:
     QLineEdit* m_temporaryNumero = nullptr;
     QCheckBox* m_copyToSender = nullptr;
 
-    Cellulare m_temporary;
+    MobileNumber m_temporary;
     int32_t m_scheduledTime = 0;
     // Set while the page itself fills fields, so that their change reports do not recount.
     bool m_loading = false;
     // The selected contacts, kept so that a rebuild of the list (after a phonebook change) selects them
     // again.
-    std::vector<CContact> m_keptSelection;
+    std::vector<Contact> m_keptSelection;
     bool m_restoringSelection = false;
 };
 

@@ -20,7 +20,8 @@ ComposeQueueCommand::ComposeQueueCommand(const Options& options, const GatewayPr
 {
 }
 
-bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, const Services& services) const
+bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& request,
+                              const Services& services) const
 {
     if (request.text.empty()) {
         warn(kEmptyTextText, MessageBox::Icon::None);
@@ -45,7 +46,7 @@ bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, c
 
     // Every record is collected first and handed over at the end: a failed check queues nothing and
     // the queue is saved once.
-    std::vector<CSMS> records;
+    std::vector<SmsRecord> records;
     if (request.temporaryOn) {
         if (!request.temporary.IsComplete()) {
             warn(kTemporaryIncompleteText, MessageBox::Icon::Warning);
@@ -62,7 +63,7 @@ bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, c
     } else {
         // The header and signature may name the recipient, so each contact is measured on its own.
         if (checkLength) {
-            for (const CContact& contact : request.selected) {
+            for (const Contact& contact : request.selected) {
                 templ.recipient = contact;
                 if (!templ.Fits(m_provider.maxChars)) {
                     warn(kTooLongText, MessageBox::Icon::None);
@@ -77,7 +78,7 @@ bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, c
         if (!loggedIn())
             return false;
         records.reserve(request.selected.size() + 1);
-        for (const CContact& contact : request.selected) {
+        for (const Contact& contact : request.selected) {
             templ.recipient = contact;
             records.push_back(templ);
         }
@@ -86,7 +87,7 @@ bool ComposeQueueCommand::Run(CSMS& templ, const ComposeQueueRequest& request, c
     // One copy for the sender however many recipients there are; the template keeps its last
     // recipient.
     if (request.copyToSender) {
-        CSMS copy = templ;
+        SmsRecord copy = templ;
         copy.recipient = m_options.defaultMessage.sender;
         records.push_back(std::move(copy));
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "contact/CContact.h"
-#include "contact/Cellulare.h"
-#include "message/CSMS.h"
+#include "contact/Contact.h"
+#include "contact/MobileNumber.h"
+#include "message/SmsRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +19,9 @@ struct ComposeQueueRequest
 {
     std::string text;
     bool temporaryOn = false;
-    Cellulare temporary;
+    MobileNumber temporary;
     // The selected phonebook contacts, in list order.
-    std::vector<CContact> selected;
+    std::vector<Contact> selected;
     bool copyToSender = false;
     // 0 when no sending time is set.
     int32_t scheduledTime = 0;
@@ -36,9 +36,9 @@ public:
     struct Services
     {
         // Asks for the gateway login when none is stored; false when the user cancelled.
-        std::function<bool(CSMS&)> ensureLogin;
+        std::function<bool(SmsRecord&)> ensureLogin;
         // Adds every record to the queue and saves it once.
-        std::function<bool(const std::vector<CSMS>&)> queue;
+        std::function<bool(const std::vector<SmsRecord>&)> queue;
     };
 
     // Message texts, in the order of the checks.
@@ -52,7 +52,7 @@ public:
 
     // templ is the page's template message: it takes the text and times, and ends with the last
     // recipient set. True when the records were handed to the queue.
-    bool Run(CSMS& templ, const ComposeQueueRequest& request, const Services& services) const;
+    bool Run(SmsRecord& templ, const ComposeQueueRequest& request, const Services& services) const;
 
 private:
     const Options& m_options;

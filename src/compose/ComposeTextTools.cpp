@@ -4,11 +4,11 @@
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
-#include "compose/SaveTemplateDlg.h"
+#include "compose/SaveTemplateDialog.h"
 #include "compose/TemplateStore.h"
 #include "compose/TextCompressor.h"
 #include "compose/TextLinesFile.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "widgets/CommandMenus.h"
 #include "widgets/UiText.h"
 
@@ -102,7 +102,7 @@ void ComposeTextTools::RebuildTemplateMenus()
     }
 }
 
-bool ComposeTextTools::HandleCommand(int id, CSMS& message, bool& changed)
+bool ComposeTextTools::HandleCommand(int id, SmsRecord& message, bool& changed)
 {
     changed = false;
     switch (id) {
@@ -138,15 +138,15 @@ bool ComposeTextTools::HandleCommand(int id, CSMS& message, bool& changed)
     return false;
 }
 
-void ComposeTextTools::saveTemplate(const CSMS& message)
+void ComposeTextTools::saveTemplate(const SmsRecord& message)
 {
     TemplateStore store(m_dataFolder);
     if (store.Count() >= TemplateStore::kMaxTemplates) {
         MessageBox::ask(kTooManyText, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
         return;
     }
-    const std::optional<SaveTemplateDlg::Choice> choice =
-        SaveTemplateDlg::Ask(m_parent, MessageTemplate{message.header, message.text, message.signature});
+    const std::optional<SaveTemplateDialog::Choice> choice =
+        SaveTemplateDialog::Ask(m_parent, MessageTemplate{message.header, message.text, message.signature});
     if (!choice)
         return;
     if (!store.Save(choice->name, choice->tmpl))
@@ -155,7 +155,7 @@ void ComposeTextTools::saveTemplate(const CSMS& message)
     RebuildTemplateMenus();
 }
 
-bool ComposeTextTools::loadTemplate(int id, CSMS& message)
+bool ComposeTextTools::loadTemplate(int id, SmsRecord& message)
 {
     const std::string name = templateName(id);
     if (name.empty())

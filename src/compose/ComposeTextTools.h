@@ -6,7 +6,7 @@ class QWidget;
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 class CommandMenus;
 
 // The compose page's text tools: the two compression commands and the template commands with their
@@ -21,14 +21,14 @@ public:
 
     // Compression and template commands; true when id is one of them. changed is set when the
     // message's header, text or signature changed.
-    bool HandleCommand(int id, CSMS& message, bool& changed);
+    bool HandleCommand(int id, SmsRecord& message, bool& changed);
 
     // The abbreviation list in the program folder.
     static constexpr const char* kSubstitutionsFile = "substs.txt";
 
 private:
-    void saveTemplate(const CSMS& message);
-    bool loadTemplate(int id, CSMS& message);
+    void saveTemplate(const SmsRecord& message);
+    bool loadTemplate(int id, SmsRecord& message);
     void deleteTemplate(int id);
     // The template name an item of one of the submenus stands for; empty when there is none.
     std::string templateName(int id) const;

@@ -89,7 +89,7 @@ bool GatewayProvider::ParseDirective(const std::string& key, const std::string& 
     return true;
 }
 
-bool GatewayProvider::Send(HttpEngine&, const CSMS&, int) const
+bool GatewayProvider::Send(HttpEngine&, const SmsRecord&, int) const
 {
     return false;
 }

@@ -5,7 +5,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 class HttpEngine;
 
 // What every SMS gateway has: its name, limits and flags, and the text rules that every value sent to
@@ -38,7 +38,7 @@ public:
     virtual bool ParseDirective(const std::string& key, const std::string& value);
     // Sends every part of one message through the engine; true when all were accepted. A provider that
     // cannot send refuses every message.
-    virtual bool Send(HttpEngine& engine, const CSMS& sms, int debugLevel) const;
+    virtual bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel) const;
     virtual std::unique_ptr<GatewayProvider> Clone() const;
 
     // The character conversion chosen by textMode, in place (Windows-1252 bytes).

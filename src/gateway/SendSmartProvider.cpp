@@ -3,7 +3,7 @@
 #include "common/Md5.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/PrivateTempDir.h"
 
 #include <cctype>
@@ -83,12 +83,12 @@ std::unique_ptr<GatewayProvider> SendSmartProvider::Clone() const
     return std::make_unique<SendSmartProvider>(*this);
 }
 
-std::string SendSmartProvider::OperationWord(const CSMS& sms)
+std::string SendSmartProvider::OperationWord(const SmsRecord& sms)
 {
     return sms.flash ? "FLASH" : "TEXT";
 }
 
-std::string SendSmartProvider::PartText(const CSMS& sms, const std::string& body, int partNumber,
+std::string SendSmartProvider::PartText(const SmsRecord& sms, const std::string& body, int partNumber,
                                         int partCount, uint32_t start, uint32_t end) const
 {
     std::string text = sms.Expand(sms.header, partNumber, partCount, 0);
@@ -98,7 +98,7 @@ std::string SendSmartProvider::PartText(const CSMS& sms, const std::string& body
     return text;
 }
 
-std::string SendSmartProvider::Ticket(const CSMS& sms, const std::string& operation,
+std::string SendSmartProvider::Ticket(const SmsRecord& sms, const std::string& operation,
                                       const std::string& partText)
 {
     const std::string input = sms.login + operation + "+" + sms.recipient.intpref + sms.recipient.oppref +
@@ -106,7 +106,7 @@ std::string SendSmartProvider::Ticket(const CSMS& sms, const std::string& operat
     return Md5::hexDigest(input);
 }
 
-std::string SendSmartProvider::RequestBody(const CSMS& sms, const std::string& operation,
+std::string SendSmartProvider::RequestBody(const SmsRecord& sms, const std::string& operation,
                                            const std::string& partText, int partNumber, int partCount,
                                            int charsLeft) const
 {
@@ -122,7 +122,7 @@ std::string SendSmartProvider::RequestBody(const CSMS& sms, const std::string& o
     return body;
 }
 
-void SendSmartProvider::keepAnswer(const CSMS& sms, const std::string& answer) const
+void SendSmartProvider::keepAnswer(const SmsRecord& sms, const std::string& answer) const
 {
     const std::string folder = m_answerFolder.empty() ? PrivateTempDir::Path() : m_answerFolder;
     if (folder.empty())
@@ -141,7 +141,7 @@ void SendSmartProvider::keepAnswer(const CSMS& sms, const std::string& answer) c
     }
 }
 
-bool SendSmartProvider::Send(HttpEngine& engine, const CSMS& sms, int debugLevel) const
+bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel) const
 {
     const std::optional<SmsPartList> parts = sms.Split(maxChars);
     if (!parts || parts->empty())

@@ -46,21 +46,22 @@ public:
     // Every part of the message, in the recipient's order, one request each on one connection. True
     // when every answer was accepted; the record is not changed. With debugLevel 1 or more each answer
     // is kept in a file "<provider><tick>.html" in the user's private temporary folder.
-    bool Send(HttpEngine& engine, const CSMS& sms, int debugLevel) const override;
+    bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel) const override;
     std::unique_ptr<GatewayProvider> Clone() const override;
 
     // --- The pieces of one request, also used by tests ---
 
     // "TEXT", or "FLASH" for a flash message.
-    static std::string OperationWord(const CSMS& sms);
+    static std::string OperationWord(const SmsRecord& sms);
     // Header of part k followed by the part's body characters, converted for the gateway.
-    std::string PartText(const CSMS& sms, const std::string& body, int partNumber, int partCount,
+    std::string PartText(const SmsRecord& sms, const std::string& body, int partNumber, int partCount,
                          uint32_t start, uint32_t end) const;
     // MD5 in lower-case hexadecimal of login, operation word, "+", the recipient's number, the
     // sender's name, the part text and the password.
-    static std::string Ticket(const CSMS& sms, const std::string& operation, const std::string& partText);
+    static std::string Ticket(const SmsRecord& sms, const std::string& operation,
+                              const std::string& partText);
     // "ticket=...&operation=..." followed by every form field, names and values encoded.
-    std::string RequestBody(const CSMS& sms, const std::string& operation, const std::string& partText,
+    std::string RequestBody(const SmsRecord& sms, const std::string& operation, const std::string& partText,
                             int partNumber, int partCount, int charsLeft) const;
 
     // --- Where debug answers go (tests) ---
@@ -71,7 +72,7 @@ public:
     void SetTickSource(std::function<int32_t()> tick) { m_tick = std::move(tick); }
 
 private:
-    void keepAnswer(const CSMS& sms, const std::string& answer) const;
+    void keepAnswer(const SmsRecord& sms, const std::string& answer) const;
 
     std::string m_answerFolder;
     std::function<int32_t()> m_tick;

@@ -1,13 +1,13 @@
 #include "message/ExpansionLength.h"
 
-#include "message/CSMS.h"
 #include "message/Placeholders.h"
+#include "message/SmsRecord.h"
 
 #include <cstdint>
 
 namespace quillon {
 
-ExpansionLength::ExpansionLength(const CSMS& sms, const std::string& tmpl, int charsLeft)
+ExpansionLength::ExpansionLength(const SmsRecord& sms, const std::string& tmpl, int charsLeft)
 {
     std::string s = tmpl;
     Placeholders::ExpandRecordFields(sms, s, charsLeft);

@@ -4,7 +4,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 
 // The length of a template expanded with one record's data, for any part number and part count,
 // without expanding it again. Only "<nofsms>" and "<subsms>" depend on them, and the digits put in
@@ -13,7 +13,7 @@ class CSMS;
 class ExpansionLength
 {
 public:
-    ExpansionLength(const CSMS& sms, const std::string& tmpl, int charsLeft = 0);
+    ExpansionLength(const SmsRecord& sms, const std::string& tmpl, int charsLeft = 0);
 
     int operator()(int partNumber, int partCount) const
     {

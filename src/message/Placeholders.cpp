@@ -1,6 +1,6 @@
 #include "message/Placeholders.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,12 +146,12 @@ std::string FormatLocalTime(int32_t time, const char* pattern)
     return {};
 }
 
-void ExpandRecordFields(const CSMS& sms, std::string& s, int charsLeft)
+void ExpandRecordFields(const SmsRecord& sms, std::string& s, int charsLeft)
 {
     if (!mayHoldWords(s))
         return;
-    const CContact& to = sms.recipient;
-    const CContact& from = sms.sender;
+    const Contact& to = sms.recipient;
+    const Contact& from = sms.sender;
     ReplaceIgnoringCase(s, "<number>", to.numero, true);
     ReplaceIgnoringCase(s, "<intpref>", to.intpref, true);
     ReplaceIgnoringCase(s, "<oppref>", to.oppref, true);
@@ -176,7 +176,7 @@ void ExpandPartNumbers(std::string& s, int partNumber, int partCount)
     ReplaceIgnoringCase(s, "<subsms>", std::to_string(partNumber), true);
 }
 
-void ExpandTimeAndRandom(const CSMS& sms, std::string& s, bool drawRandom)
+void ExpandTimeAndRandom(const SmsRecord& sms, std::string& s, bool drawRandom)
 {
     if (!mayHoldWords(s))
         return;

@@ -7,7 +7,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 
 // Replaces pattern by replacement ignoring the case of A-Z. Matches never overlap, the replacement is
 // never searched again, and positions refer to the subject as it was before the call. An empty
@@ -35,12 +35,12 @@ std::string FormatLocalTime(int32_t time, const char* pattern);
 
 // The stages of an expansion, in the order they run; each works on the result of the one before.
 // Recipient, login, sender, e-mail and "<chleft>".
-void ExpandRecordFields(const CSMS& sms, std::string& s, int charsLeft);
+void ExpandRecordFields(const SmsRecord& sms, std::string& s, int charsLeft);
 // "<nofsms>", then "<subsms>".
 void ExpandPartNumbers(std::string& s, int partNumber, int partCount);
 // The date words and "<rand>", each only when still present. A measuring caller passes false: "<rand>"
 // then becomes a stand-in of the same length and no number is drawn.
-void ExpandTimeAndRandom(const CSMS& sms, std::string& s, bool drawRandom = true);
+void ExpandTimeAndRandom(const SmsRecord& sms, std::string& s, bool drawRandom = true);
 
 } // namespace Placeholders
 } // namespace quillon

@@ -15,7 +15,7 @@ void SmsCounters::SetSelection(int caret, int selectionLength)
     }
 }
 
-SmsCounters::Result SmsCounters::Compute(const CSMS& sms, int maxLength, int textLength, int caret,
+SmsCounters::Result SmsCounters::Compute(const SmsRecord& sms, int maxLength, int textLength, int caret,
                                          int selectionLength)
 {
     Result result;

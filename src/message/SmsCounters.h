@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 namespace quillon {
 
@@ -25,7 +25,8 @@ struct SmsCounters
 
     // The counters for a message whose text the edit control holds; textLength is the length the
     // control gives, caret and selectionLength its selection.
-    static Result Compute(const CSMS& sms, int maxLength, int textLength, int caret, int selectionLength);
+    static Result Compute(const SmsRecord& sms, int maxLength, int textLength, int caret,
+                          int selectionLength);
 
     // The cursor and selection counters alone: with a selection the cursor shows 0.
     void SetSelection(int caret, int selectionLength);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <functional>
 #include <optional>

@@ -72,7 +72,7 @@ int ContactSearch::ConditionCount(int field)
     }
 }
 
-bool ContactSearch::Matches(const CContact& contact) const
+bool ContactSearch::Matches(const Contact& contact) const
 {
     if (condition < 0 || condition >= ConditionCount(field))
         return false;
@@ -93,7 +93,7 @@ bool ContactSearch::Matches(const CContact& contact) const
     }
 }
 
-int ContactSearch::Apply(const std::vector<const CContact*>& view, bool ascending,
+int ContactSearch::Apply(const std::vector<const Contact*>& view, bool ascending,
                          std::vector<char>& selected) const
 {
     const size_t count = view.size();

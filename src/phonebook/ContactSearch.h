@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/OleDate.h"
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <string>
 #include <vector>
@@ -43,12 +43,12 @@ public:
 
     // False when no field or condition is chosen, or the condition does not exist for the field. A
     // contact without a birth date counts as born on 30 December 1899.
-    bool Matches(const CContact& contact) const;
+    bool Matches(const Contact& contact) const;
 
     // Applies the search to the rows of a list showing `view` (row = position when ascending, reversed
     // otherwise); `selected` holds one flag per row and is updated in place. Returns the last row that
     // matched and was selected, for the focus; -1 when none.
-    int Apply(const std::vector<const CContact*>& view, bool ascending, std::vector<char>& selected) const;
+    int Apply(const std::vector<const Contact*>& view, bool ascending, std::vector<char>& selected) const;
 };
 
 } // namespace quillon

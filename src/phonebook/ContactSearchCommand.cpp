@@ -1,14 +1,14 @@
 #include "phonebook/ContactSearchCommand.h"
 
 #include "common/MessageBox.h"
-#include "phonebook/CRubricaListCtrl.h"
-#include "phonebook/CSearchContactsDlg.h"
-#include "phonebook/CSelectContactsDlg.h"
+#include "phonebook/ContactListView.h"
 #include "phonebook/ContactSearch.h"
+#include "phonebook/DuplicateContactsDialog.h"
 #include "phonebook/DuplicateFinder.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookTableModel.h"
 #include "phonebook/PhoneBookTexts.h"
+#include "phonebook/SearchContactsDialog.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -101,7 +101,7 @@ private:
 
 bool RunContactSearch(QWidget* parent, PhoneBookTableModel& model, QTableView& view)
 {
-    const std::optional<ContactSearch> search = CSearchContactsDlg::Ask(parent);
+    const std::optional<ContactSearch> search = SearchContactsDialog::Ask(parent);
     if (!search)
         return false;
     QItemSelectionModel* selection = view.selectionModel();
@@ -133,7 +133,7 @@ void RunDuplicateSearch(QWidget* parent, PhoneBook& phoneBook, PhoneBookTableMod
     const std::vector<DuplicateFinder::Group> groups = DuplicateFinder::Find(model.View());
     NotificationPause pause(phoneBook);
     for (const DuplicateFinder::Group& group : groups) {
-        const CSelectContactsDlg::Result result = CSelectContactsDlg::Ask(parent, group);
+        const DuplicateContactsDialog::Result result = DuplicateContactsDialog::Ask(parent, group);
         // The rows of removed contacts draw empty until the one rebuild at the end.
         if (DuplicateFinder::Resolve(phoneBook, group, result.choice, result.selected) > 0)
             view.viewport()->update();
@@ -143,12 +143,12 @@ void RunDuplicateSearch(QWidget* parent, PhoneBook& phoneBook, PhoneBookTableMod
                         MessageBox::Icon::Information, MessageBox::Buttons::Ok);
 }
 
-bool RunContactSearch(QWidget* parent, CRubricaListCtrl& list)
+bool RunContactSearch(QWidget* parent, ContactListView& list)
 {
     return RunContactSearch(parent, list.model(), list);
 }
 
-void RunDuplicateSearch(QWidget* parent, PhoneBook& phoneBook, CRubricaListCtrl& list)
+void RunDuplicateSearch(QWidget* parent, PhoneBook& phoneBook, ContactListView& list)
 {
     RunDuplicateSearch(parent, phoneBook, list.model(), list);
 }

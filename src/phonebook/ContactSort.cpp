@@ -33,7 +33,7 @@ int sign(double d)
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
-int surnameRule(const CContact& a, const CContact& b)
+int surnameRule(const Contact& a, const Contact& b)
 {
     if (int r = ContactSort::CompareNoCase(a.cognome, b.cognome))
         return r;
@@ -87,7 +87,7 @@ double ContactSort::LinearDate(const OleDate& date)
     return days + (days - v);
 }
 
-int ContactSort::Compare(const CContact& a, const CContact& b, int column)
+int ContactSort::Compare(const Contact& a, const Contact& b, int column)
 {
     switch (column) {
     case 0:
@@ -152,14 +152,14 @@ uint64_t dateKey(double value)
 struct Keyed
 {
     uint64_t key;
-    const CContact* contact;
+    const Contact* contact;
     bool valid;
 };
 
 // A key that orders two contacts whenever both keys are valid and differ; ties and invalid keys go to
 // the whole comparison chain. The keys sit side by side in memory, so most comparisons never touch the
 // contacts themselves.
-Keyed keyOf(const CContact* c, int column)
+Keyed keyOf(const Contact* c, int column)
 {
     switch (column) {
     case 0:
@@ -194,11 +194,11 @@ Keyed keyOf(const CContact* c, int column)
 
 } // namespace
 
-void ContactSort::Sort(std::vector<const CContact*>& view, int column)
+void ContactSort::Sort(std::vector<const Contact*>& view, int column)
 {
     std::vector<Keyed> keyed;
     keyed.reserve(view.size());
-    for (const CContact* c : view)
+    for (const Contact* c : view)
         keyed.push_back(keyOf(c, column));
     std::sort(keyed.begin(), keyed.end(), [column](const Keyed& a, const Keyed& b) {
         if (a.valid && b.valid && a.key != b.key)

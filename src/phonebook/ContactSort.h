@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <string>
 #include <vector>
@@ -16,8 +16,8 @@ public:
 
     // Negative, zero or positive as a comes before, ties with or comes after b in the order of the
     // column (0 to 8; any other column ties everything).
-    static int Compare(const CContact& a, const CContact& b, int column);
-    static void Sort(std::vector<const CContact*>& view, int column);
+    static int Compare(const Contact& a, const Contact& b, int column);
+    static void Sort(std::vector<const Contact*>& view, int column);
 
     // Windows-1252 byte strings compared with accented capitals folded too.
     static unsigned char FoldCase(unsigned char c);

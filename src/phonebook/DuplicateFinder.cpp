@@ -13,7 +13,7 @@ namespace quillon {
 namespace {
 
 // The three parts folded to lower case, each led by its length so that parts cannot run together.
-void numberKey(const CContact& c, std::string& key)
+void numberKey(const Contact& c, std::string& key)
 {
     key.clear();
     for (const std::string* part : {&c.intpref, &c.oppref, &c.numero}) {
@@ -24,14 +24,14 @@ void numberKey(const CContact& c, std::string& key)
     }
 }
 
-bool numberLess(const CContact* a, const CContact* b)
+bool numberLess(const Contact* a, const Contact* b)
 {
     return ContactSort::Compare(*a, *b, 4) < 0;
 }
 
 } // namespace
 
-std::vector<DuplicateFinder::Group> DuplicateFinder::Find(const std::vector<const CContact*>& contacts)
+std::vector<DuplicateFinder::Group> DuplicateFinder::Find(const std::vector<const Contact*>& contacts)
 {
     // First member's index per number, then a link from each contact to the next one with its number.
     constexpr uint32_t kNone = UINT32_MAX;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ class PhoneBook;
 class DuplicateFinder
 {
 public:
-    using Group = std::vector<const CContact*>;
+    using Group = std::vector<const Contact*>;
 
     // What the user chose for one group.
     enum Choice {
@@ -25,7 +25,7 @@ public:
     // in number order (international prefix, operator prefix, number, exact; ties in the given order),
     // and the groups in the order of their first members. Linear in the number of contacts apart from
     // sorting the duplicates themselves.
-    static std::vector<Group> Find(const std::vector<const CContact*>& contacts);
+    static std::vector<Group> Find(const std::vector<const Contact*>& contacts);
 
     // Removes from the phonebook what the choice drops from the group; `selected` holds one flag per
     // member. Returns how many contacts were removed. The caller suspends notifications around the walk.

@@ -8,7 +8,7 @@
 
 namespace quillon {
 
-PhoneBook::Node PhoneBook::AddContact(const CContact& contact)
+PhoneBook::Node PhoneBook::AddContact(const Contact& contact)
 {
     m_contacts.push_front(contact);
     const Node node = m_contacts.begin();
@@ -28,7 +28,7 @@ bool PhoneBook::EditContact(Node node)
     if (node == m_contacts.end() || !m_editor)
         return false;
     // The dialog works on a copy, so Cancel leaves the contact as it was.
-    CContact edited = *node;
+    Contact edited = *node;
     if (!m_editor(edited))
         return false;
     *node = std::move(edited);
@@ -52,7 +52,7 @@ void PhoneBook::RemoveAll()
     Changed();
 }
 
-PhoneBook::Node PhoneBook::FindNode(const CContact* contact)
+PhoneBook::Node PhoneBook::FindNode(const Contact* contact)
 {
     const auto it = m_index.find(contact);
     return it == m_index.end() ? m_contacts.end() : it->second;

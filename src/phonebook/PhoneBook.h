@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <functional>
 #include <list>
@@ -21,10 +21,10 @@ class PhoneBookObserver;
 class PhoneBook
 {
 public:
-    using ContactList = std::list<CContact>;
+    using ContactList = std::list<Contact>;
     using Node = ContactList::iterator;
     // Shows the contact dialog on a copy of the contact; true when the user confirmed the changes.
-    using ContactEditor = std::function<bool(CContact&)>;
+    using ContactEditor = std::function<bool(Contact&)>;
 
     // What Load keeps when the file turns out damaged after its magic and password were accepted.
     enum class OnDamage { KeepNothing, KeepReadContacts };
@@ -39,7 +39,7 @@ public:
     Node End() { return m_contacts.end(); }
 
     // A copy goes to the head of the list.
-    Node AddContact(const CContact& contact);
+    Node AddContact(const Contact& contact);
     // Appends the contacts at the tail in their order (the phone import); one notification.
     void AppendContacts(ContactList&& contacts);
     void SetContactEditor(ContactEditor editor) { m_editor = std::move(editor); }
@@ -50,7 +50,7 @@ public:
     void RemoveAll();
     // The node holding that very contact object, End() when it is not in this phonebook. The pointer is
     // only compared, never followed, so a pointer to a removed contact is safe to pass.
-    Node FindNode(const CContact* contact);
+    Node FindNode(const Contact* contact);
 
     // While suspended, changes do not notify; resuming notifies once if anything changed meanwhile.
     void SuspendNotifications();
@@ -78,7 +78,7 @@ private:
     void Notify();
 
     ContactList m_contacts;
-    std::unordered_map<const CContact*, Node> m_index;
+    std::unordered_map<const Contact*, Node> m_index;
     std::vector<PhoneBookObserver*> m_observers;
     ContactEditor m_editor;
     bool m_suspended = false;

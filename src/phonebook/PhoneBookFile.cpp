@@ -18,12 +18,12 @@ constexpr std::string_view kMagicPlain = "QLX1P";
 constexpr std::string_view kMagicScrambled = "QLX1X";
 constexpr std::string_view kMagicProtected = "QLX1B";
 
-// Sets the global Cellulare layout for one export and puts the previous one back, whatever happens.
+// Sets the global MobileNumber layout for one export and puts the previous one back, whatever happens.
 class ArchiveVersionScope
 {
 public:
-    explicit ArchiveVersionScope(int version) : m_previous(Cellulare::SetArchiveVersion(version)) {}
-    ~ArchiveVersionScope() { Cellulare::SetArchiveVersion(m_previous); }
+    explicit ArchiveVersionScope(int version) : m_previous(MobileNumber::SetArchiveVersion(version)) {}
+    ~ArchiveVersionScope() { MobileNumber::SetArchiveVersion(m_previous); }
     ArchiveVersionScope(const ArchiveVersionScope&) = delete;
     ArchiveVersionScope& operator=(const ArchiveVersionScope&) = delete;
 
@@ -44,22 +44,22 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-void writeContacts(ArchiveWriter& ar, const std::list<CContact>& contacts)
+void writeContacts(ArchiveWriter& ar, const std::list<Contact>& contacts)
 {
     ar.writeCount(static_cast<uint32_t>(contacts.size()));
-    for (const CContact& c : contacts)
+    for (const Contact& c : contacts)
         c.Write(ar);
 }
 
 // Every contact read whole goes to out; the count is never trusted for an allocation, so an absurd one
 // only ends in the damage found where the data runs out.
-int readContacts(ArchiveReader& ar, std::list<CContact>& out)
+int readContacts(ArchiveReader& ar, std::list<Contact>& out)
 {
     const uint32_t count = ar.readCount();
     if (!ar.ok())
         return PhoneBookFile::kDamaged;
     for (uint32_t i = 0; i < count; ++i) {
-        CContact contact;
+        Contact contact;
         if (!contact.Read(ar))
             return PhoneBookFile::kDamaged;
         out.push_back(std::move(contact));
@@ -94,7 +94,7 @@ int PhoneBookFile::DetectKindOfFile(const std::string& path)
     return DetectKind(std::string_view(head, n));
 }
 
-int PhoneBookFile::Encode(const std::list<CContact>& contacts, int kind, std::string_view password,
+int PhoneBookFile::Encode(const std::list<Contact>& contacts, int kind, std::string_view password,
                           std::string& out)
 {
     ArchiveWriter ar;
@@ -109,10 +109,10 @@ int PhoneBookFile::Encode(const std::list<CContact>& contacts, int kind, std::st
             break;
         const bool tab = kind == TabText;
         std::string text;
-        CContact().WriteAsText(text, tab ? CContact::TabHeader : CContact::CommaHeader);
+        Contact().WriteAsText(text, tab ? Contact::TabHeader : Contact::CommaHeader);
         text += "\r\n";
-        for (const CContact& c : contacts) {
-            c.WriteAsText(text, tab ? CContact::TabRow : CContact::CommaRow);
+        for (const Contact& c : contacts) {
+            c.WriteAsText(text, tab ? Contact::TabRow : Contact::CommaRow);
             text += "\r\n";
         }
         ar.writeRaw(text);
@@ -141,8 +141,7 @@ int PhoneBookFile::Encode(const std::list<CContact>& contacts, int kind, std::st
     return kOk;
 }
 
-int PhoneBookFile::Decode(std::string_view file, int kind, std::string_view password,
-                          std::list<CContact>& out)
+int PhoneBookFile::Decode(std::string_view file, int kind, std::string_view password, std::list<Contact>& out)
 {
     if (kind != Plain && kind != Protected)
         return kBadKind;
@@ -173,19 +172,19 @@ int PhoneBookFile::Decode(std::string_view file, int kind, std::string_view pass
     return result;
 }
 
-std::string PhoneBookFile::EncodeOld(const std::list<CContact>& contacts, std::string_view extension)
+std::string PhoneBookFile::EncodeOld(const std::list<Contact>& contacts, std::string_view extension)
 {
     if (!extension.empty() && extension.front() == '.')
         extension.remove_prefix(1);
     const ArchiveVersionScope version(equalsNoCase(extension, "sm2") ? 2 : 1);
     ArchiveWriter ar;
     ar.writeCount(static_cast<uint32_t>(contacts.size()));
-    for (const CContact& c : contacts)
-        static_cast<const Cellulare&>(c).Write(ar);
+    for (const Contact& c : contacts)
+        static_cast<const MobileNumber&>(c).Write(ar);
     return ar.take();
 }
 
-int PhoneBookFile::DecodeOld(std::string_view file, std::list<CContact>& out)
+int PhoneBookFile::DecodeOld(std::string_view file, std::list<Contact>& out)
 {
     ArchiveReader ar(file);
     const uint32_t count = ar.readCount();
@@ -197,17 +196,17 @@ int PhoneBookFile::DecodeOld(std::string_view file, std::list<CContact>& out)
         const uint32_t version = peek.readU32();
         if (!peek.ok() || (version != 1 && version != 2))
             return kDamaged;
-        Cellulare number;
+        MobileNumber number;
         if (!number.Read(ar))
             return kDamaged;
-        CContact contact;
+        Contact contact;
         contact.AssignFrom(number);
         out.push_back(std::move(contact));
     }
     return kOk;
 }
 
-int PhoneBookFile::Write(const std::string& path, const std::list<CContact>& contacts, int kind,
+int PhoneBookFile::Write(const std::string& path, const std::list<Contact>& contacts, int kind,
                          std::string_view password)
 {
     std::string bytes;
@@ -222,7 +221,7 @@ int PhoneBookFile::Write(const std::string& path, const std::list<CContact>& con
     return kOk;
 }
 
-int PhoneBookFile::ExportOld(const std::string& path, const std::list<CContact>& contacts,
+int PhoneBookFile::ExportOld(const std::string& path, const std::list<Contact>& contacts,
                              std::string_view extension)
 {
     const std::string bytes = EncodeOld(contacts, extension);

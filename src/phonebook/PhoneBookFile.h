@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <list>
 #include <string>
@@ -34,25 +34,25 @@ public:
     static int DetectKindOfFile(const std::string& path);
 
     // Kinds 1, 3, 4 and 5 (5 needs a password that is not empty); -1 otherwise, with out untouched.
-    static int Encode(const std::list<CContact>& contacts, int kind, std::string_view password,
+    static int Encode(const std::list<Contact>& contacts, int kind, std::string_view password,
                       std::string& out);
     // Kinds 1 and 5. Appends the contacts to out in file order; on kDamaged out holds the contacts read
     // before the damage, on other failures nothing was appended.
-    static int Decode(std::string_view file, int kind, std::string_view password, std::list<CContact>& out);
+    static int Decode(std::string_view file, int kind, std::string_view password, std::list<Contact>& out);
 
-    // The old layout: a count and the Cellulare part of each contact, in version 2 ("sm2", any case) or
-    // version 1 records. The global Cellulare archive version is restored afterwards.
-    static std::string EncodeOld(const std::list<CContact>& contacts, std::string_view extension);
+    // The old layout: a count and the MobileNumber part of each contact, in version 2 ("sm2", any case) or
+    // version 1 records. The global MobileNumber archive version is restored afterwards.
+    static std::string EncodeOld(const std::list<Contact>& contacts, std::string_view extension);
     // Each record becomes a cleared contact with its name, description, prefixes and number. 1, or
     // kDamaged (out then holds the records read before the damage).
-    static int DecodeOld(std::string_view file, std::list<CContact>& out);
+    static int DecodeOld(std::string_view file, std::list<Contact>& out);
 
     // Encode and write; 0 after the message "Impossibile salvare il file rubrica" when the file cannot
     // be written, -1 for a kind that cannot be written (no file, no message).
-    static int Write(const std::string& path, const std::list<CContact>& contacts, int kind,
+    static int Write(const std::string& path, const std::list<Contact>& contacts, int kind,
                      std::string_view password);
     // 1, or 0 when the file cannot be written (no message: the command shows it).
-    static int ExportOld(const std::string& path, const std::list<CContact>& contacts,
+    static int ExportOld(const std::string& path, const std::list<Contact>& contacts,
                          std::string_view extension);
 };
 

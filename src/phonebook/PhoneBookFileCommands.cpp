@@ -1,8 +1,8 @@
 #include "phonebook/PhoneBookFileCommands.h"
 
 #include "common/MessageBox.h"
-#include "phonebook/ChangePasswordDlg.h"
-#include "phonebook/PasswordDlg.h"
+#include "phonebook/ChangePasswordDialog.h"
+#include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
 #include "phonebook/PhoneBookTexts.h"
@@ -67,7 +67,7 @@ void PhoneBookFileCommands::Open(bool append)
         const int kind = PhoneBookFile::DetectKindOfFile(path);
         std::string password;
         if (kind == PhoneBookFile::Protected) {
-            std::optional<std::string> typed = PasswordDlg::Ask(m_parent);
+            std::optional<std::string> typed = PasswordDialog::Ask(m_parent);
             if (!typed)
                 return;
             password = std::move(*typed);
@@ -111,7 +111,7 @@ void PhoneBookFileCommands::SaveCopy()
     case Format::Quillon: {
         std::string password;
         if (protect) {
-            std::optional<std::string> typed = PasswordDlg::Ask(m_parent);
+            std::optional<std::string> typed = PasswordDialog::Ask(m_parent);
             if (!typed)
                 return;
             password = std::move(*typed);
@@ -163,7 +163,7 @@ void PhoneBookFileCommands::ToggleProtection()
 
 void PhoneBookFileCommands::ChangePassword()
 {
-    if (std::optional<std::string> password = ChangePasswordDlg::Ask(m_parent, m_workingCopy.Password())) {
+    if (std::optional<std::string> password = ChangePasswordDialog::Ask(m_parent, m_workingCopy.Password())) {
         m_workingCopy.SetPassword(std::move(*password));
         m_phoneBook.SetModified();
     }
@@ -180,7 +180,7 @@ bool PhoneBookFileCommands::SaveWorkingCopy()
 PhoneBookWorkingCopy::NewPasswordPrompt PhoneBookFileCommands::NewPasswordPrompt() const
 {
     QWidget* parent = m_parent;
-    return [parent] { return ChangePasswordDlg::Ask(parent, std::string()); };
+    return [parent] { return ChangePasswordDialog::Ask(parent, std::string()); };
 }
 
 void PhoneBookFileCommands::showError(int textId) const

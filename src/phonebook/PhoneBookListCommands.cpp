@@ -3,8 +3,8 @@
 
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
-#include "phonebook/CRubricaListCtrl.h"
-#include "phonebook/ContactDlg.h"
+#include "phonebook/ContactDialog.h"
+#include "phonebook/ContactListView.h"
 #include "phonebook/ContactSearchCommand.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookTexts.h"
@@ -33,11 +33,11 @@ void showNoSelection()
 
 } // namespace
 
-PhoneBookListCommands::PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListCtrl& list,
+PhoneBookListCommands::PhoneBookListCommands(PhoneBook& phoneBook, ContactListView& list,
                                              QWidget* dialogParent)
     : QObject(&list), m_phoneBook(phoneBook), m_list(list), m_parent(dialogParent)
 {
-    connect(&m_list, &CRubricaListCtrl::deletePressed, this,
+    connect(&m_list, &ContactListView::deletePressed, this,
             [this] { HandleCommand(CommandId::kDeleteContacts); });
     connect(&m_list, &QAbstractItemView::doubleClicked, this,
             [this] { HandleCommand(CommandId::kEditContact); });
@@ -85,14 +85,14 @@ bool PhoneBookListCommands::HandleCommand(int id)
 
 void PhoneBookListCommands::AddContact()
 {
-    if (const std::optional<CContact> added =
-            ContactDlg::Ask(m_parent, QStringLiteral("Aggiungi un contatto"), ContactDlg::NewContact()))
+    if (const std::optional<Contact> added =
+            ContactDialog::Ask(m_parent, QStringLiteral("Aggiungi un contatto"), ContactDialog::NewContact()))
         m_phoneBook.AddContact(*added);
 }
 
 void PhoneBookListCommands::EditContact()
 {
-    const CContact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
+    const Contact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
     if (!contact) {
         showNoSelection();
         return;
@@ -102,7 +102,7 @@ void PhoneBookListCommands::EditContact()
 
 void PhoneBookListCommands::DeleteSelected()
 {
-    const std::vector<const CContact*> contacts = m_list.SelectedContacts();
+    const std::vector<const Contact*> contacts = m_list.SelectedContacts();
     if (contacts.empty()) {
         showNoSelection();
         return;
@@ -112,7 +112,7 @@ void PhoneBookListCommands::DeleteSelected()
         return;
     // One rebuild for the lot.
     m_phoneBook.SuspendNotifications();
-    for (const CContact* contact : contacts)
+    for (const Contact* contact : contacts)
         m_phoneBook.RemoveAt(m_phoneBook.FindNode(contact));
     m_list.DeselectAll();
     m_phoneBook.ResumeNotifications();
@@ -135,7 +135,7 @@ void PhoneBookListCommands::CopyNumber(bool full)
         return;
     }
     clipboard->clear();
-    const CContact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
+    const Contact* contact = m_list.GetContactAt(m_list.NextSelectedRow(-1));
     if (!contact) {
         showNoSelection();
         return;

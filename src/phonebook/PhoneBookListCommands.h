@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quillon {
 
-class CRubricaListCtrl;
+class ContactListView;
 class PhoneBook;
 
 // The contact commands of a phonebook list (the "&Rubrica" menu, the list's context menu, the Delete key
@@ -20,7 +20,7 @@ class PhoneBookListCommands : public QObject
     Q_OBJECT
 public:
     // Connects the list's Delete key, double click and context menu; dialogs open over dialogParent.
-    PhoneBookListCommands(PhoneBook& phoneBook, CRubricaListCtrl& list, QWidget* dialogParent);
+    PhoneBookListCommands(PhoneBook& phoneBook, ContactListView& list, QWidget* dialogParent);
 
     // False for an id that is not a contact command.
     bool HandleCommand(int id);
@@ -38,7 +38,7 @@ private:
     void ShowContextMenu(const QPoint& pos);
 
     PhoneBook& m_phoneBook;
-    CRubricaListCtrl& m_list;
+    ContactListView& m_list;
     QWidget* m_parent;
 };
 

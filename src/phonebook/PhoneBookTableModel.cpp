@@ -1,7 +1,7 @@
 #include "phonebook/PhoneBookTableModel.h"
 
 #include "common/Cp1252.h"
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 #include "phonebook/ContactSort.h"
 #include "phonebook/PhoneBook.h"
 
@@ -42,7 +42,7 @@ int PhoneBookTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : kColumns;
 }
 
-std::string PhoneBookTableModel::CellText(const CContact& c, int column)
+std::string PhoneBookTableModel::CellText(const Contact& c, int column)
 {
     switch (column) {
     case 0:
@@ -71,7 +71,7 @@ std::string PhoneBookTableModel::CellText(const CContact& c, int column)
     }
 }
 
-std::string PhoneBookTableModel::TooltipText(const CContact& contact)
+std::string PhoneBookTableModel::TooltipText(const Contact& contact)
 {
     std::string text = contact.GetDisplayText();
     if (text.size() > kTooltipLength)
@@ -89,9 +89,9 @@ QVariant PhoneBookTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(
             Qt::Alignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter));
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != OrdineRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != OrderRole)
         return {};
-    const CContact* contact = GetContactAt(index.row());
+    const Contact* contact = GetContactAt(index.row());
     if (!contact)
         return {};
     switch (role) {
@@ -153,11 +153,11 @@ void PhoneBookTableModel::SetSort(int column, bool ascending)
     endResetModel();
 }
 
-const CContact* PhoneBookTableModel::GetContactAt(int row) const
+const Contact* PhoneBookTableModel::GetContactAt(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_view.size()))
         return nullptr;
-    const CContact* contact = m_view[static_cast<size_t>(RowOfPosition(row))];
+    const Contact* contact = m_view[static_cast<size_t>(RowOfPosition(row))];
     // While notifications are suspended contacts may go without a rebuild; never read one that went.
     if (m_phoneBook.NotificationsSuspended() && m_phoneBook.FindNode(contact) == m_phoneBook.End())
         return nullptr;
@@ -174,7 +174,7 @@ void PhoneBookTableModel::Rebuild()
     beginResetModel();
     m_view.clear();
     m_view.reserve(m_phoneBook.Count());
-    for (const CContact& contact : m_phoneBook.Contacts())
+    for (const Contact& contact : m_phoneBook.Contacts())
         m_view.push_back(&contact);
     Resort();
     ++m_rebuilds;

@@ -9,7 +9,7 @@
 
 namespace quillon {
 
-class CContact;
+class Contact;
 class PhoneBook;
 
 // The phonebook list's rows: pointers to the phonebook's contacts, sorted by one column. The rows are
@@ -19,7 +19,7 @@ class PhoneBookTableModel : public QAbstractTableModel, public PhoneBookObserver
 public:
     static constexpr int kColumns = 9;
     // The "Ordine" value of a row (0 or 1), for the delegate that draws its picture.
-    static constexpr int OrdineRole = Qt::UserRole + 1;
+    static constexpr int OrderRole = Qt::UserRole + 1;
     static constexpr size_t kTooltipLength = 80;
 
     // Registers itself as an observer of the phonebook and builds the rows.
@@ -43,24 +43,24 @@ public:
 
     // The contact shown in a row; nullptr for a row outside the list or a contact removed since the
     // last rebuild (while notifications are suspended).
-    const CContact* GetContactAt(int row) const;
+    const Contact* GetContactAt(int row) const;
     // Row <-> position in the ascending view.
     int RowOfPosition(int position) const;
     int PositionOfRow(int row) const { return RowOfPosition(row); }
-    const std::vector<const CContact*>& View() const { return m_view; }
+    const std::vector<const Contact*>& View() const { return m_view; }
     // How many times the rows were rebuilt from the phonebook.
     int RebuildCount() const { return m_rebuilds; }
 
     // The cell text as shown (Windows-1252), and the tooltip text of a row.
-    static std::string CellText(const CContact& contact, int column);
-    static std::string TooltipText(const CContact& contact);
+    static std::string CellText(const Contact& contact, int column);
+    static std::string TooltipText(const Contact& contact);
 
 private:
     void Rebuild();
     void Resort();
 
     PhoneBook& m_phoneBook;
-    std::vector<const CContact*> m_view;
+    std::vector<const Contact*> m_view;
     int m_sortColumn = 1;
     bool m_ascending = true;
     int m_rebuilds = 0;

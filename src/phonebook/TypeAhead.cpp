@@ -22,7 +22,7 @@ bool beginsWith(const std::string& name, const std::string& prefix)
 
 } // namespace
 
-TypeAhead::Result TypeAhead::Type(char c, const std::vector<const CContact*>& view, int selected)
+TypeAhead::Result TypeAhead::Type(char c, const std::vector<const Contact*>& view, int selected)
 {
     if (c < 'a' || c > 'z') {
         m_prefix.clear();
@@ -44,7 +44,7 @@ TypeAhead::Result TypeAhead::Type(char c, const std::vector<const CContact*>& vi
     return result;
 }
 
-TypeAhead::Result TypeAhead::Search(const std::vector<const CContact*>& view, int start) const
+TypeAhead::Result TypeAhead::Search(const std::vector<const Contact*>& view, int start) const
 {
     Result result;
     const int count = static_cast<int>(view.size());

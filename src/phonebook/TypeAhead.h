@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contact/CContact.h"
+#include "contact/Contact.h"
 
 #include <string>
 #include <vector>
@@ -27,12 +27,12 @@ public:
     // itself, which may still match the longer prefix. A search that finds nothing with two or more
     // letters starts again with the last letter alone; one letter that finds nothing empties the
     // letters typed.
-    Result Type(char c, const std::vector<const CContact*>& view, int selected);
+    Result Type(char c, const std::vector<const Contact*>& view, int selected);
     void Reset() { m_prefix.clear(); }
     const std::string& Prefix() const { return m_prefix; }
 
 private:
-    Result Search(const std::vector<const CContact*>& view, int start) const;
+    Result Search(const std::vector<const Contact*>& view, int start) const;
 
     std::string m_prefix;
 };

@@ -9,7 +9,7 @@ std::vector<SmsQueue::Position> PendingOrder::Of(const SmsQueue& queue)
 {
     std::vector<std::pair<int32_t, SmsQueue::Position>> items;
     queue.ForEach(SmsQueue::List::Queue,
-                  [&](SmsQueue::Position pos, const CSMS& sms) { items.emplace_back(sms.time, pos); });
+                  [&](SmsQueue::Position pos, const SmsRecord& sms) { items.emplace_back(sms.time, pos); });
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SmsQueue::Position> out;
@@ -20,11 +20,11 @@ std::vector<SmsQueue::Position> PendingOrder::Of(const SmsQueue& queue)
 }
 
 std::optional<SmsQueue::Position> PendingOrder::First(const SmsQueue& queue,
-                                                      const std::function<bool(const CSMS&)>& pred)
+                                                      const std::function<bool(const SmsRecord&)>& pred)
 {
     std::optional<SmsQueue::Position> best;
     int32_t bestTime = 0;
-    queue.ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position pos, const CSMS& sms) {
+    queue.ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position pos, const SmsRecord& sms) {
         if (pred && !pred(sms))
             return;
         // Strictly earlier only: of equal times the first in queue order stays.

@@ -17,7 +17,7 @@ public:
     // The first record in that order for which pred is true (every record when pred is empty).
     // One pass over the queue, without sorting.
     static std::optional<SmsQueue::Position> First(const SmsQueue& queue,
-                                                   const std::function<bool(const CSMS&)>& pred = {});
+                                                   const std::function<bool(const SmsRecord&)>& pred = {});
 };
 
 } // namespace quillon

@@ -5,7 +5,7 @@
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
-#include "queue/DeleteOlderDlg.h"
+#include "queue/DeleteOlderDialog.h"
 #include "queue/QueueExport.h"
 #include "settings/Options.h"
 #include "widgets/Choosers.h"
@@ -104,16 +104,16 @@ void QueueCommands::trayIdle() const
         m_setup.trayIdle();
 }
 
-bool QueueCommands::beingSent(Position pos, const CSMS& record) const
+bool QueueCommands::beingSent(Position pos, const SmsRecord& record) const
 {
-    return record.state == CSMS::Sending || (m_setup.isBeingSent && m_setup.isBeingSent(pos));
+    return record.state == SmsRecord::Sending || (m_setup.isBeingSent && m_setup.isBeingSent(pos));
 }
 
 bool QueueCommands::deletable(const Item& item) const
 {
     if (!item.IsMessage())
         return false;
-    const CSMS* record = m_setup.queue.Find(item.list(), item.position);
+    const SmsRecord* record = m_setup.queue.Find(item.list(), item.position);
     return record && (item.kind == Item::Kind::SentMessage || !beingSent(item.position, *record));
 }
 
@@ -128,10 +128,10 @@ void QueueCommands::EnableAll()
     {
         SmsQueue::Guard lock(m_setup.queue);
         for (Position pos : m_setup.queue.Positions(List::Queue)) {
-            const CSMS* record = m_setup.queue.Find(List::Queue, pos);
+            const SmsRecord* record = m_setup.queue.Find(List::Queue, pos);
             if (!record || beingSent(pos, *record))
                 continue;
-            m_setup.queue.SetState(List::Queue, pos, CSMS::Waiting);
+            m_setup.queue.SetState(List::Queue, pos, SmsRecord::Waiting);
             // The plain tick even for a message with a time; the clock comes back with the next rebuild.
             m_setup.view.ShowPicture(List::Queue, pos, QueuePicture::Waiting);
         }
@@ -147,10 +147,10 @@ void QueueCommands::DisableAll()
     {
         SmsQueue::Guard lock(m_setup.queue);
         for (Position pos : m_setup.queue.Positions(List::Queue)) {
-            const CSMS* record = m_setup.queue.Find(List::Queue, pos);
+            const SmsRecord* record = m_setup.queue.Find(List::Queue, pos);
             if (!record || beingSent(pos, *record))
                 continue;
-            m_setup.queue.SetState(List::Queue, pos, CSMS::Disabled);
+            m_setup.queue.SetState(List::Queue, pos, SmsRecord::Disabled);
             m_setup.view.ShowPicture(List::Queue, pos, QueuePicture::Disabled);
         }
     }
@@ -168,7 +168,7 @@ void QueueCommands::DeleteAllWaiting()
     {
         SmsQueue::Guard lock(m_setup.queue);
         std::vector<Position> removed;
-        m_setup.queue.RemoveIf(List::Queue, [&](Position pos, const CSMS& record) {
+        m_setup.queue.RemoveIf(List::Queue, [&](Position pos, const SmsRecord& record) {
             if (beingSent(pos, record))
                 return false;
             removed.push_back(pos);
@@ -190,7 +190,7 @@ void QueueCommands::DeleteAllSent()
     {
         SmsQueue::Guard lock(m_setup.queue);
         std::vector<Position> removed;
-        m_setup.queue.RemoveIf(List::Archive, [&](Position pos, const CSMS&) {
+        m_setup.queue.RemoveIf(List::Archive, [&](Position pos, const SmsRecord&) {
             removed.push_back(pos);
             return true;
         });
@@ -202,13 +202,13 @@ void QueueCommands::DeleteAllSent()
 
 void QueueCommands::DeleteOlder()
 {
-    const std::optional<int32_t> moment = DeleteOlderDlg::Ask(m_setup.parent, m_setup.now);
+    const std::optional<int32_t> moment = DeleteOlderDialog::Ask(m_setup.parent, m_setup.now);
     if (!moment)
         return;
     {
         SmsQueue::Guard lock(m_setup.queue);
         std::vector<Position> removed;
-        m_setup.queue.RemoveIf(List::Archive, [&](Position pos, const CSMS& record) {
+        m_setup.queue.RemoveIf(List::Archive, [&](Position pos, const SmsRecord& record) {
             if (record.time >= *moment)
                 return false;
             removed.push_back(pos);
@@ -283,10 +283,11 @@ void QueueCommands::switchSelected(bool enable)
         for (const Item& item : selected) {
             if (item.kind != Item::Kind::QueueMessage)
                 continue;
-            const CSMS* record = m_setup.queue.Find(List::Queue, item.position);
+            const SmsRecord* record = m_setup.queue.Find(List::Queue, item.position);
             if (!record || beingSent(item.position, *record))
                 continue;
-            m_setup.queue.SetState(List::Queue, item.position, enable ? CSMS::Waiting : CSMS::Disabled);
+            m_setup.queue.SetState(List::Queue, item.position,
+                                   enable ? SmsRecord::Waiting : SmsRecord::Disabled);
             m_setup.view.ShowPicture(List::Queue, item.position,
                                      enable ? QueuePicture::Waiting : QueuePicture::Disabled);
         }
@@ -299,7 +300,7 @@ void QueueCommands::Edit(bool remove)
 {
     SmsQueue& queue = m_setup.queue;
     const Item current = m_setup.view.CurrentItem();
-    std::optional<CSMS> copy;
+    std::optional<SmsRecord> copy;
     if (current.kind == Item::Kind::SentMessage) {
         copy = queue.Copy(List::Archive, current.position);
         if (!copy)
@@ -307,7 +308,7 @@ void QueueCommands::Edit(bool remove)
     } else if (current.kind == Item::Kind::QueueMessage) {
         {
             SmsQueue::Guard lock(queue);
-            const CSMS* record = queue.Find(List::Queue, current.position);
+            const SmsRecord* record = queue.Find(List::Queue, current.position);
             if (!record || beingSent(current.position, *record))
                 return;
             copy = *record;
@@ -333,7 +334,7 @@ void QueueCommands::SendAgain()
     for (const Item& item : m_setup.view.SelectedItems()) {
         if (item.kind != Item::Kind::SentMessage)
             continue;
-        std::optional<CSMS> copy = queue.Copy(List::Archive, item.position);
+        std::optional<SmsRecord> copy = queue.Copy(List::Archive, item.position);
         if (!copy)
             continue;
         // Sent when it was due: it goes again now, not at a moment long past.
@@ -356,7 +357,7 @@ void QueueCommands::SendAgain()
         SmsQueue::Guard lock(queue);
         const std::vector<Position> positions = queue.Positions(List::Queue);
         if (!positions.empty())
-            if (const CSMS* first = queue.Find(List::Queue, positions.front()))
+            if (const SmsRecord* first = queue.Find(List::Queue, positions.front()))
                 firstDue = first->dueTime;
     }
     if (!firstDue)
@@ -422,7 +423,7 @@ void QueueCommands::exportMessages(bool folder)
         for (const Item& item : messages) {
             if (!item.IsMessage())
                 continue;
-            if (const CSMS* record = queue.Find(item.list(), item.position))
+            if (const SmsRecord* record = queue.Find(item.list(), item.position))
                 QueueExport::AppendMessage(text, *record);
         }
     }

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 class Options;
 
 // What the queue page's commands work with; nothing is owned.
@@ -31,7 +31,7 @@ struct QueueCommandsSetup
     // A sending run starts when one may (not forced).
     std::function<void()> startSending;
     // A copy of the message goes to the compose page, which is then shown.
-    std::function<void(const CSMS&)> editMessage;
+    std::function<void(const SmsRecord&)> editMessage;
     // A record joined the queue: the schedule follows the first queue record, due at dueTime (which may
     // start sending at once). Empty: startSending when "UseTimer" is set and that record is due.
     std::function<void(int32_t dueTime)> armSchedule;
@@ -69,7 +69,7 @@ private:
     using Item = QueueView::Item;
 
     // The queue record is in the send worker's hands. Call holding the store's lock.
-    bool beingSent(SmsQueue::Position pos, const CSMS& record) const;
+    bool beingSent(SmsQueue::Position pos, const SmsRecord& record) const;
     // A selected message that deleting would take away. Call holding the store's lock.
     bool deletable(const Item& item) const;
     // Nothing in either list, nothing selected, or the first selected item is a folder.

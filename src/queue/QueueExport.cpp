@@ -4,7 +4,7 @@ namespace quillon {
 
 static_assert(QueueExport::kSeparator.size() == 52);
 
-void QueueExport::AppendMessage(std::string& out, const CSMS& message)
+void QueueExport::AppendMessage(std::string& out, const SmsRecord& message)
 {
     out += kSeparator;
     out += '\n';
@@ -17,10 +17,10 @@ void QueueExport::Finish(std::string& out)
     out += kSeparator;
 }
 
-std::string QueueExport::Text(const std::vector<CSMS>& messages)
+std::string QueueExport::Text(const std::vector<SmsRecord>& messages)
 {
     std::string out;
-    for (const CSMS& message : messages)
+    for (const SmsRecord& message : messages)
         AppendMessage(out, message);
     Finish(out);
     return out;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <string>
 #include <string_view>
@@ -16,11 +16,11 @@ public:
     static constexpr std::string_view kSeparator = "****************************************************";
 
     // The separator line, the message's text form and an empty line.
-    static void AppendMessage(std::string& out, const CSMS& message);
+    static void AppendMessage(std::string& out, const SmsRecord& message);
     // Closes the file after the last message: the separator without a line end.
     static void Finish(std::string& out);
     // The whole file for these messages, in order.
-    static std::string Text(const std::vector<CSMS>& messages);
+    static std::string Text(const std::vector<SmsRecord>& messages);
 };
 
 } // namespace quillon

@@ -1,25 +1,25 @@
 #include "queue/QueueItemText.h"
 
 #include "common/StringTable.h"
-#include "message/CSMS.h"
 #include "message/Placeholders.h"
+#include "message/SmsRecord.h"
 
 namespace quillon {
 
-std::string QueueItemText::Number(const CSMS& sms)
+std::string QueueItemText::Number(const SmsRecord& sms)
 {
-    const CContact& r = sms.recipient;
+    const Contact& r = sms.recipient;
     return "+" + r.intpref + "-" + r.oppref + "-" + r.numero;
 }
 
-std::string QueueItemText::ItemText(const CSMS& sms)
+std::string QueueItemText::ItemText(const SmsRecord& sms)
 {
     if (!sms.recipient.nome.empty())
         return sms.recipient.GetShortText();
     return Number(sms);
 }
 
-std::array<std::string, QueueItemText::kLineCount> QueueItemText::DetailLines(const CSMS& sms)
+std::array<std::string, QueueItemText::kLineCount> QueueItemText::DetailLines(const SmsRecord& sms)
 {
     return {
         sms.time == 0 ? StringTable::text(kAsSoonAsPossibleText)
@@ -46,14 +46,14 @@ std::optional<QueuePicture> QueueItemText::DetailPicture(int line)
     }
 }
 
-QueuePicture QueueItemText::PictureFor(const CSMS& sms, SmsQueue::List list)
+QueuePicture QueueItemText::PictureFor(const SmsRecord& sms, SmsQueue::List list)
 {
     if (list == SmsQueue::List::Archive)
         return QueuePicture::Sent;
     switch (sms.state) {
-    case CSMS::Waiting:
+    case SmsRecord::Waiting:
         return sms.time != 0 ? QueuePicture::WaitingWithTime : QueuePicture::Waiting;
-    case CSMS::Sending:
+    case SmsRecord::Sending:
         return QueuePicture::Sending;
     default:
         // Disabled, and failed in an earlier run.

@@ -9,7 +9,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 
 // What the queue tree shows of one record: the item's text, its six detail lines and the pictures.
 // Windows-1252 texts, local times.
@@ -27,17 +27,17 @@ public:
     static constexpr int kNoSignatureText = 32865;
 
     // "+intpref-oppref-numero" of the recipient.
-    static std::string Number(const CSMS& sms);
+    static std::string Number(const SmsRecord& sms);
     // The recipient's short text when it has a name, otherwise its number.
-    static std::string ItemText(const CSMS& sms);
+    static std::string ItemText(const SmsRecord& sms);
     // Time (or "send as soon as possible"), number, sender's name, header, text and signature, with
     // stand-ins for an empty header or signature.
-    static std::array<std::string, kLineCount> DetailLines(const CSMS& sms);
+    static std::array<std::string, kLineCount> DetailLines(const SmsRecord& sms);
     // The pictures of the detail lines: clock, phone and letter M; the last three have none.
     static std::optional<QueuePicture> DetailPicture(int line);
     // The picture a record's item starts with when the tree is built: sent, waiting (with a clock when it
     // has a time), being sent, or the empty box for everything else.
-    static QueuePicture PictureFor(const CSMS& sms, SmsQueue::List list);
+    static QueuePicture PictureFor(const SmsRecord& sms, SmsQueue::List list);
 };
 
 } // namespace quillon

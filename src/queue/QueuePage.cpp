@@ -2,7 +2,7 @@
 #include "widgets/CommandIds.h"
 
 #include "common/Clock.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueueCommands.h"
@@ -75,7 +75,7 @@ QueuePage::QueuePage(QueuePageSetup setup, QWidget* parent)
         .trayIdle = [this] { trayIdle(); },
         .startSending = [this] { StartSending(false); },
         .editMessage =
-            [this](const CSMS& record) {
+            [this](const SmsRecord& record) {
                 if (m_setup.editMessage)
                     m_setup.editMessage(record);
             },
@@ -199,16 +199,16 @@ void QueuePage::updateButtons()
     m_sendNow->setEnabled(!m_worker->IsSending() && (o.sendJustConnected || !o.useTimer));
 }
 
-bool QueuePage::AddMessage(const CSMS& record)
+bool QueuePage::AddMessage(const SmsRecord& record)
 {
     return AddMessages({record});
 }
 
-bool QueuePage::AddMessages(const std::vector<CSMS>& records)
+bool QueuePage::AddMessages(const std::vector<SmsRecord>& records)
 {
     bool all = true;
     std::vector<SmsQueue::Position> added;
-    for (const CSMS& record : records) {
+    for (const SmsRecord& record : records) {
         const SmsQueue::Position pos = m_queue.Add(record);
         if (pos == SmsQueue::Position::None)
             all = false;
@@ -221,7 +221,7 @@ bool QueuePage::AddMessages(const std::vector<CSMS>& records)
     // The schedule follows the first record of the queue, whatever its state.
     const std::vector<SmsQueue::Position> positions = m_queue.Positions(SmsQueue::List::Queue);
     if (!positions.empty()) {
-        if (const std::optional<CSMS> first = m_queue.Copy(SmsQueue::List::Queue, positions.front()))
+        if (const std::optional<SmsRecord> first = m_queue.Copy(SmsQueue::List::Queue, positions.front()))
             m_worker->ArmSchedule(first->dueTime);
     }
     m_queue.Save();
@@ -278,8 +278,8 @@ void QueuePage::trayIdle()
 bool QueuePage::isBeingSent(SmsQueue::Position pos) const
 {
     SmsQueue::Guard lock(m_queue);
-    const CSMS* sms = m_queue.Find(SmsQueue::List::Queue, pos);
-    return sms && sms->state == CSMS::Sending;
+    const SmsRecord* sms = m_queue.Find(SmsQueue::List::Queue, pos);
+    return sms && sms->state == SmsRecord::Sending;
 }
 
 // --- Double click and context menus ---
@@ -292,17 +292,17 @@ void QueuePage::onMessageDoubleClicked(const QueueView::Item& item)
     {
         // The worker may take the record at any moment: look and switch under the lock.
         SmsQueue::Guard lock(m_queue);
-        if (const CSMS* sms = m_queue.Find(SmsQueue::List::Queue, item.position)) {
+        if (const SmsRecord* sms = m_queue.Find(SmsQueue::List::Queue, item.position)) {
             switch (sms->state) {
-            case CSMS::Sending:
+            case SmsRecord::Sending:
                 outcome = Outcome::BeingSent;
                 break;
-            case CSMS::Disabled:
-                m_queue.SetState(SmsQueue::List::Queue, item.position, CSMS::Waiting);
+            case SmsRecord::Disabled:
+                m_queue.SetState(SmsQueue::List::Queue, item.position, SmsRecord::Waiting);
                 outcome = Outcome::Enabled;
                 break;
             default:
-                m_queue.SetState(SmsQueue::List::Queue, item.position, CSMS::Disabled);
+                m_queue.SetState(SmsQueue::List::Queue, item.position, SmsRecord::Disabled);
                 outcome = Outcome::Disabled;
                 break;
             }

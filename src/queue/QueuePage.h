@@ -45,7 +45,7 @@ struct QueuePageSetup
     SoundPlayer* sound = nullptr;
     // The edit commands: a copy of the message goes to the compose page, which is then shown. Unset:
     // nothing happens.
-    std::function<void(const CSMS&)> editMessage;
+    std::function<void(const SmsRecord&)> editMessage;
     // A command chosen in a context menu, or the Delete key, goes the way of every menu command (the
     // main window's routing). Unset: the page handles it itself.
     std::function<void(int)> routeCommand;
@@ -78,10 +78,10 @@ public:
 
     // A copy of the record joins the queue as waiting: shown, the schedule re-armed (which may start
     // sending) and the files saved. True when it was queued.
-    bool AddMessage(const CSMS& record);
+    bool AddMessage(const SmsRecord& record);
     // The same for several records at once, in order: shown, the schedule re-armed and the files saved
     // once for all of them. True when every record was queued.
-    bool AddMessages(const std::vector<CSMS>& records);
+    bool AddMessages(const std::vector<SmsRecord>& records);
     // Starts a sending run when one may. force: whatever "SendJustConnected" says. knownOnline: the
     // caller has just found the machine online, so it is not asked again.
     bool StartSending(bool force, bool knownOnline = false);

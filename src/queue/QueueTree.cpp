@@ -1,6 +1,6 @@
 #include "queue/QueueTree.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "queue/PendingOrder.h"
 #include "queue/QueueItemText.h"
 #include "widgets/AppIcons.h"
@@ -115,7 +115,7 @@ QTreeWidgetItem* QueueTree::newFolder(Kind kind, int textId)
     return folder;
 }
 
-QTreeWidgetItem* QueueTree::newMessage(SmsQueue::List list, SmsQueue::Position pos, const CSMS& sms,
+QTreeWidgetItem* QueueTree::newMessage(SmsQueue::List list, SmsQueue::Position pos, const SmsRecord& sms,
                                        QueuePicture picture)
 {
     const Kind kind = list == SmsQueue::List::Archive ? Kind::SentMessage : Kind::QueueMessage;
@@ -136,7 +136,7 @@ void QueueTree::addDetailLines(QTreeWidgetItem* message)
     const Item item = itemOf(message);
     if (!item.IsMessage() || message->childCount() > 0)
         return;
-    const std::optional<CSMS> sms = m_queue.Copy(item.list(), item.position);
+    const std::optional<SmsRecord> sms = m_queue.Copy(item.list(), item.position);
     if (!sms)
         return;
     const auto lines = QueueItemText::DetailLines(*sms);
@@ -191,11 +191,11 @@ void QueueTree::Rebuild()
     std::unordered_set<uint64_t> stillFailed;
     QList<QTreeWidgetItem*> waiting;
     for (SmsQueue::Position pos : PendingOrder::Of(m_queue)) {
-        const std::optional<CSMS> sms = m_queue.Copy(SmsQueue::List::Queue, pos);
+        const std::optional<SmsRecord> sms = m_queue.Copy(SmsQueue::List::Queue, pos);
         if (!sms)
             continue;
         QueuePicture picture = QueueItemText::PictureFor(*sms, SmsQueue::List::Queue);
-        if (sms->state == CSMS::Failed && m_failedThisRun.count(key(pos))) {
+        if (sms->state == SmsRecord::Failed && m_failedThisRun.count(key(pos))) {
             picture = QueuePicture::Failed;
             stillFailed.insert(key(pos));
         }
@@ -205,7 +205,7 @@ void QueueTree::Rebuild()
     m_waiting->addChildren(waiting);
 
     QList<QTreeWidgetItem*> sent;
-    m_queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position pos, const CSMS& sms) {
+    m_queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position pos, const SmsRecord& sms) {
         sent.prepend(newMessage(SmsQueue::List::Archive, pos, sms, QueuePicture::Sent)); // newest first
     });
     m_sent->addChildren(sent);
@@ -229,7 +229,7 @@ void QueueTree::ShowQueued(const std::vector<SmsQueue::Position>& positions)
     for (SmsQueue::Position pos : positions) {
         if (messageItem(SmsQueue::List::Queue, pos))
             continue;
-        if (const std::optional<CSMS> sms = m_queue.Copy(SmsQueue::List::Queue, pos))
+        if (const std::optional<SmsRecord> sms = m_queue.Copy(SmsQueue::List::Queue, pos))
             added.append(newMessage(SmsQueue::List::Queue, pos, *sms,
                                     QueueItemText::PictureFor(*sms, SmsQueue::List::Queue)));
     }
@@ -243,7 +243,7 @@ void QueueTree::ShowSent(SmsQueue::Position archivePos)
 {
     if (messageItem(SmsQueue::List::Archive, archivePos))
         return;
-    if (const std::optional<CSMS> sms = m_queue.Copy(SmsQueue::List::Archive, archivePos))
+    if (const std::optional<SmsRecord> sms = m_queue.Copy(SmsQueue::List::Archive, archivePos))
         m_sent->insertChild(0, newMessage(SmsQueue::List::Archive, archivePos, *sms, QueuePicture::Sent));
 }
 

@@ -84,7 +84,7 @@ protected:
 
 private:
     QTreeWidgetItem* newFolder(Item::Kind kind, int textId);
-    QTreeWidgetItem* newMessage(SmsQueue::List list, SmsQueue::Position pos, const CSMS& sms,
+    QTreeWidgetItem* newMessage(SmsQueue::List list, SmsQueue::Position pos, const SmsRecord& sms,
                                 QueuePicture picture);
     void setPicture(QTreeWidgetItem* item, std::optional<QueuePicture> picture);
     void forget(QTreeWidgetItem* message);

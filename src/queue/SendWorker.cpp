@@ -4,7 +4,7 @@
 #include "common/MessageBox.h"
 #include "gateway/GatewayProvider.h"
 #include "gateway/HttpEngine.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/PendingOrder.h"
@@ -22,9 +22,9 @@ namespace quillon {
 
 namespace {
 
-bool isWaiting(const CSMS& sms)
+bool isWaiting(const SmsRecord& sms)
 {
-    return sms.state == CSMS::Waiting;
+    return sms.state == SmsRecord::Waiting;
 }
 
 } // namespace
@@ -261,7 +261,7 @@ void SendWorker::run()
     }
     while (pos) {
         // The user may have deleted it meanwhile; then the next waiting record takes its place.
-        if (const std::optional<CSMS> record = m_queue.Copy(SmsQueue::List::Queue, *pos)) {
+        if (const std::optional<SmsRecord> record = m_queue.Copy(SmsQueue::List::Queue, *pos)) {
             state.stopDueTime = record->dueTime;
             if (m_stopRequested)
                 break;
@@ -273,7 +273,7 @@ void SendWorker::run()
                 break;
             }
             // Disabled and failed records are left for the user to enable.
-            if (record->state == CSMS::Waiting)
+            if (record->state == SmsRecord::Waiting)
                 sendRecord(*pos, credentials, state);
         }
         pos = PendingOrder::First(m_queue, isWaiting);
@@ -288,12 +288,12 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
     std::string login, password;
     const bool stored = credentials.Load(login, password);
     const int32_t at = now();
-    std::optional<CSMS> outgoing;
-    m_queue.Update(SmsQueue::List::Queue, pos, [&](CSMS& sms) {
+    std::optional<SmsRecord> outgoing;
+    m_queue.Update(SmsQueue::List::Queue, pos, [&](SmsRecord& sms) {
         // The user may have disabled it since it was read.
-        if (sms.state != CSMS::Waiting)
+        if (sms.state != SmsRecord::Waiting)
             return;
-        sms.state = CSMS::Sending;
+        sms.state = SmsRecord::Sending;
         if (stored) {
             sms.login = login;
             sms.password = password; // the queue file never holds it
@@ -321,7 +321,7 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
         if (archived != SmsQueue::Position::None)
             m_observer.MovedToArchive(pos, archived);
     } else {
-        m_queue.SetState(SmsQueue::List::Queue, pos, CSMS::Failed);
+        m_queue.SetState(SmsQueue::List::Queue, pos, SmsRecord::Failed);
         m_observer.RecordChanged(pos, QueuePicture::Failed);
         state.allOk = false;
     }

@@ -74,9 +74,9 @@ SmsListFile::Result SmsListFile::Read(const Source& source, const Sink& sink, si
             const uint32_t version = peek.readU32();
             if (!peek.ok())
                 return Step::Short;
-            if (version < 1 || version > CSMS::kArchiveVersion)
+            if (version < 1 || version > SmsRecord::kArchiveVersion)
                 return Step::Bad;
-            CSMS record;
+            SmsRecord record;
             if (!record.Read(ar))
                 return Step::Short;
             sink(std::move(record));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ public:
     enum class Result { Complete, Damaged, ReadError };
     // Puts up to n bytes into buf; returns how many, 0 at the end of the data, -1 on a read error.
     using Source = std::function<ssize_t(char* buf, size_t n)>;
-    using Sink = std::function<void(CSMS&&)>;
+    using Sink = std::function<void(SmsRecord&&)>;
 
     // Hands each whole record to sink in file order, reading the data a window at a time so that a big
     // file never sits in memory whole. Damaged: the data ended early or held a damaged record (also one

@@ -54,7 +54,7 @@ std::string SmsQueue::FilePath(List list) const
     return m_dataFolder + "/" + (list == List::Queue ? kQueueFile : kArchiveFile);
 }
 
-SmsQueue::EntryList::iterator SmsQueue::insertEntry(List list, EntryList::iterator before, CSMS&& sms)
+SmsQueue::EntryList::iterator SmsQueue::insertEntry(List list, EntryList::iterator before, SmsRecord&& sms)
 {
     ListData& d = data(list);
     const Position pos = nextPosition();
@@ -105,7 +105,7 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now)
                 return got;
         }
     };
-    const SmsListFile::Result result = SmsListFile::Read(source, [&](CSMS&& sms) {
+    const SmsListFile::Result result = SmsListFile::Read(source, [&](SmsRecord&& sms) {
         if (!sms.password.empty() && !SealedSecret::IsSealed(sms.password))
             r.changed = true; // an older version wrote it in the clear; the next Save seals it
         sms.password = SealedSecret::Open(sms.password);
@@ -132,17 +132,17 @@ void SmsQueue::Load()
 
     // A message that was going out when the program stopped does not go out again by itself.
     for (Entry& e : queue.records) {
-        CSMS& sms = e.sms;
-        if (sms.state == CSMS::Sending) {
-            sms.state = CSMS::Disabled;
+        SmsRecord& sms = e.sms;
+        if (sms.state == SmsRecord::Sending) {
+            sms.state = SmsRecord::Disabled;
             queue.changed = true;
         }
     }
     int inconsistent = 0;
     for (Entry& e : archive.records) {
-        CSMS& sms = e.sms;
-        if (sms.state != CSMS::Sent) {
-            sms.state = CSMS::Sent;
+        SmsRecord& sms = e.sms;
+        if (sms.state != SmsRecord::Sent) {
+            sms.state = SmsRecord::Sent;
             archive.changed = true;
             ++inconsistent;
         }
@@ -203,7 +203,7 @@ void SmsQueue::serialize(List list, std::string& out) const
         } else {
             // A message queued with a password the user chose not to remember still needs it after a
             // restart; the file holds it sealed, never in the clear.
-            CSMS copy = e.sms;
+            SmsRecord copy = e.sms;
             copy.password = SealedSecret::Seal(copy.password);
             copy.Write(chunk);
         }
@@ -264,10 +264,10 @@ bool SmsQueue::Save()
     return failed.empty();
 }
 
-SmsQueue::Position SmsQueue::Add(const CSMS& record)
+SmsQueue::Position SmsQueue::Add(const SmsRecord& record)
 {
-    CSMS copy = record;
-    copy.state = CSMS::Waiting;
+    SmsRecord copy = record;
+    copy.state = SmsRecord::Waiting;
     Guard lock(*this);
     EntryList& entries = data(List::Queue).entries;
     // New records are mostly due after the others: walk from the back.
@@ -292,7 +292,7 @@ bool SmsQueue::Remove(List list, Position pos)
     return true;
 }
 
-size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const CSMS&)>& pred)
+size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const SmsRecord&)>& pred)
 {
     Guard lock(*this);
     EntryList& entries = data(list).entries;
@@ -315,9 +315,9 @@ SmsQueue::Position SmsQueue::MoveToArchive(Position queuePos, int32_t now)
     auto found = index.find(static_cast<uint64_t>(queuePos));
     if (found == index.end())
         return Position::None;
-    CSMS sms = std::move(found->second->sms);
+    SmsRecord sms = std::move(found->second->sms);
     eraseEntry(List::Queue, found->second);
-    sms.state = CSMS::Sent;
+    sms.state = SmsRecord::Sent;
     // A record sent when it fell due carries the moment of sending; one that asked the gateway for a
     // later delivery keeps that time.
     if (sms.time == sms.dueTime || sms.time == 0) {
@@ -337,7 +337,7 @@ bool SmsQueue::FirstDueWaiting(int32_t now) const
 {
     Guard lock(*this);
     for (const Entry& e : data(List::Queue).entries) {
-        if (e.sms.state == CSMS::Waiting)
+        if (e.sms.state == SmsRecord::Waiting)
             return e.sms.dueTime <= now;
     }
     return false;
@@ -354,7 +354,7 @@ size_t SmsQueue::Count(List list) const
     return data(list).entries.size();
 }
 
-void SmsQueue::ForEach(List list, const std::function<void(Position, const CSMS&)>& fn) const
+void SmsQueue::ForEach(List list, const std::function<void(Position, const SmsRecord&)>& fn) const
 {
     Guard lock(*this);
     for (const Entry& e : data(list).entries)
@@ -371,7 +371,7 @@ std::vector<SmsQueue::Position> SmsQueue::Positions(List list) const
     return out;
 }
 
-const CSMS* SmsQueue::Find(List list, Position pos) const
+const SmsRecord* SmsQueue::Find(List list, Position pos) const
 {
     Guard lock(*this);
     const Index& index = data(list).index;
@@ -379,16 +379,16 @@ const CSMS* SmsQueue::Find(List list, Position pos) const
     return found == index.end() ? nullptr : &found->second->sms;
 }
 
-std::optional<CSMS> SmsQueue::Copy(List list, Position pos) const
+std::optional<SmsRecord> SmsQueue::Copy(List list, Position pos) const
 {
     Guard lock(*this);
-    const CSMS* sms = Find(list, pos);
+    const SmsRecord* sms = Find(list, pos);
     if (!sms)
         return std::nullopt;
     return *sms;
 }
 
-bool SmsQueue::Update(List list, Position pos, const std::function<void(CSMS&)>& change)
+bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecord&)>& change)
 {
     Guard lock(*this);
     ListData& d = data(list);
@@ -402,7 +402,7 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(CSMS&)>&
 
 bool SmsQueue::SetState(List list, Position pos, uint8_t state)
 {
-    return Update(list, pos, [state](CSMS& sms) { sms.state = state; });
+    return Update(list, pos, [state](SmsRecord& sms) { sms.state = state; });
 }
 
 bool SmsQueue::IsDirty(List list) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <atomic>
 #include <cstdint>
@@ -76,11 +76,11 @@ public:
     bool Save();
 
     // A copy of the record goes into the queue as waiting, after every record due at or before it.
-    Position Add(const CSMS& record);
+    Position Add(const SmsRecord& record);
     // False when the position is not (or no longer) in that list.
     bool Remove(List list, Position pos);
     // Removes every record of the list for which pred is true; returns how many went.
-    size_t RemoveIf(List list, const std::function<bool(Position, const CSMS&)>& pred);
+    size_t RemoveIf(List list, const std::function<bool(Position, const SmsRecord&)>& pred);
     // Moves a queue record to the end of the archive as sent; when its time equals its due time, or its
     // time is 0, both become now. Position::None when the record is not in the queue.
     Position MoveToArchive(Position queuePos, int32_t now);
@@ -93,15 +93,15 @@ public:
     size_t Count(List list) const;
     // Calls fn for each record in list order, holding the lock. fn may change records (SetState, Update)
     // but not add or remove any: use RemoveIf, or walk Positions().
-    void ForEach(List list, const std::function<void(Position, const CSMS&)>& fn) const;
+    void ForEach(List list, const std::function<void(Position, const SmsRecord&)>& fn) const;
     std::vector<Position> Positions(List list) const;
     // The record at pos; the pointer stays valid while the record is in its list. Hold the lock while
     // using it if the other thread may change the record.
-    const CSMS* Find(List list, Position pos) const;
-    std::optional<CSMS> Copy(List list, Position pos) const;
+    const SmsRecord* Find(List list, Position pos) const;
+    std::optional<SmsRecord> Copy(List list, Position pos) const;
     // Changes a record in place (under the lock) and marks its list for the next Save. False when the
     // position is not in that list.
-    bool Update(List list, Position pos, const std::function<void(CSMS&)>& change);
+    bool Update(List list, Position pos, const std::function<void(SmsRecord&)>& change);
     bool SetState(List list, Position pos, uint8_t state);
 
     // The list has changes its file does not hold yet.
@@ -118,7 +118,7 @@ private:
     struct Entry
     {
         Position pos;
-        CSMS sms;
+        SmsRecord sms;
     };
     using EntryList = std::list<Entry>;
     using Index = std::unordered_map<uint64_t, EntryList::iterator>;
@@ -136,7 +136,7 @@ private:
     ListData& data(List list) { return m_lists[static_cast<int>(list)]; }
     const ListData& data(List list) const { return m_lists[static_cast<int>(list)]; }
     Position nextPosition() { return static_cast<Position>(m_nextPosition++); }
-    EntryList::iterator insertEntry(List list, EntryList::iterator before, CSMS&& sms);
+    EntryList::iterator insertEntry(List list, EntryList::iterator before, SmsRecord&& sms);
     void eraseEntry(List list, EntryList::iterator it);
     static void markChanged(ListData& d) { ++d.generation; }
     void serialize(List list, std::string& out) const;

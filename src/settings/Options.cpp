@@ -117,7 +117,7 @@ void Options::LoadAll()
     useProxy = number(kConnection, "UseProxy", 0);
     useSMTP = flag(kConnection, "UseSMTP", 1);
 
-    CSMS& m = defaultMessage;
+    SmsRecord& m = defaultMessage;
     assign(m.provider, kDefaults, "provider");
     assign(m.recipient.nome, kDefaults, "predef_nome");
     assign(m.recipient.intpref, kDefaults, "predef_intpref");
@@ -190,7 +190,7 @@ bool Options::SaveAll()
         setFlag(kConnection, "UseSMTP", useSMTP);
 
         // Quoted values keep their leading and trailing spaces when read back.
-        const CSMS& m = defaultMessage;
+        const SmsRecord& m = defaultMessage;
         setString(kDefaults, "provider", quoted(m.provider));
         setString(kDefaults, "predef_nome", quoted(m.recipient.nome));
         setString(kDefaults, "predef_intpref", m.recipient.intpref);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +56,7 @@ public:
     std::string proxyAddress;
 
     // [Defaults]: provider, default recipient, sender, signature ("firma") and header ("argomento")
-    CSMS defaultMessage;
+    SmsRecord defaultMessage;
     std::atomic<int> timeout{600};
 
     // [Stats]

@@ -1,7 +1,7 @@
 #include "shell/GatewayLogin.h"
 
 #include "common/StringTable.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "settings/Credentials.h"
 
 namespace quillon {
@@ -41,7 +41,7 @@ void GatewayLogin::ApplyEdit(const LoginDialogResult& result)
     }
 }
 
-bool GatewayLogin::LoadInto(CSMS& record) const
+bool GatewayLogin::LoadInto(SmsRecord& record) const
 {
     std::string login;
     std::string password;
@@ -54,7 +54,7 @@ bool GatewayLogin::LoadInto(CSMS& record) const
     return true;
 }
 
-LoginDialogRequest GatewayLogin::EnsureRequest(const CSMS& record) const
+LoginDialogRequest GatewayLogin::EnsureRequest(const SmsRecord& record) const
 {
     LoginDialogRequest request;
     request.title = StringTable::text(kTitlePrefix) + record.provider;
@@ -62,7 +62,7 @@ LoginDialogRequest GatewayLogin::EnsureRequest(const CSMS& record) const
     return request;
 }
 
-bool GatewayLogin::ApplyEnsure(CSMS& record, const LoginDialogResult& result)
+bool GatewayLogin::ApplyEnsure(SmsRecord& record, const LoginDialogResult& result)
 {
     if (result.button != LoginDialogResult::Button::Ok)
         return false;

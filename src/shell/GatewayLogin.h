@@ -4,7 +4,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 
 // What the login dialog opens with.
 struct LoginDialogRequest
@@ -43,12 +43,12 @@ public:
     void ApplyEdit(const LoginDialogResult& result);
 
     // True, with the record's login and password filled, when a usable login is stored.
-    bool LoadInto(CSMS& record) const;
+    bool LoadInto(SmsRecord& record) const;
     // The fresh dialog asked when nothing is stored.
-    LoginDialogRequest EnsureRequest(const CSMS& record) const;
+    LoginDialogRequest EnsureRequest(const SmsRecord& record) const;
     // True only for OK: the record takes the typed login, which is then kept or forgotten as "Ricorda"
     // says. Any other answer changes nothing.
-    bool ApplyEnsure(CSMS& record, const LoginDialogResult& result);
+    bool ApplyEnsure(SmsRecord& record, const LoginDialogResult& result);
 
 private:
     std::string m_dataFolder;

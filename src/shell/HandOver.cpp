@@ -1,11 +1,11 @@
 #include "shell/HandOver.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/HandOverBlock.h"
 
 namespace quillon {
 
-HandOver::HandOver(const CSMS& templateMessage, QueueMessage queue)
+HandOver::HandOver(const SmsRecord& templateMessage, QueueMessage queue)
     : m_template(templateMessage), m_queue(std::move(queue))
 {
 }
@@ -15,20 +15,20 @@ bool HandOver::Receive(uint32_t kind, std::string_view data) const
     const std::optional<HandOverBlock> block = HandOverBlock::Parse(kind, data);
     if (!block || !m_queue)
         return false;
-    CSMS record = BuildMessage(m_template, *block);
+    SmsRecord record = BuildMessage(m_template, *block);
     return m_queue(record);
 }
 
-CSMS HandOver::BuildMessage(const CSMS& templateMessage, const HandOverBlock& block)
+SmsRecord HandOver::BuildMessage(const SmsRecord& templateMessage, const HandOverBlock& block)
 {
     // Header, signature, sender, flags, times and the recipient's other fields come from the template.
-    CSMS record = templateMessage;
+    SmsRecord record = templateMessage;
     record.recipient.intpref = block.intpref;
     record.recipient.oppref = block.oppref;
     record.recipient.numero = block.numero;
     record.text = block.text;
     record.provider = block.provider;
-    record.state = CSMS::Waiting;
+    record.state = SmsRecord::Waiting;
     return record;
 }
 

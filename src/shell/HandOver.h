@@ -6,7 +6,7 @@
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 struct HandOverBlock;
 
 // Messages handed over by other processes become queued messages, built from the main window's
@@ -15,20 +15,20 @@ class HandOver
 {
 public:
     // Adds the record to the queue; true when it was queued.
-    using QueueMessage = std::function<bool(CSMS& record)>;
+    using QueueMessage = std::function<bool(SmsRecord& record)>;
 
     // Both belong to the main window and outlive this object.
-    HandOver(const CSMS& templateMessage, QueueMessage queue);
+    HandOver(const SmsRecord& templateMessage, QueueMessage queue);
 
     // The answer to the sender: true (1) when the message was queued; a block of another kind or one
     // that does not hold five strings queues nothing and answers false (0).
     bool Receive(uint32_t kind, std::string_view data) const;
 
     // A copy of the template with the block's recipient number, text and provider.
-    static CSMS BuildMessage(const CSMS& templateMessage, const HandOverBlock& block);
+    static SmsRecord BuildMessage(const SmsRecord& templateMessage, const HandOverBlock& block);
 
 private:
-    const CSMS& m_template;
+    const SmsRecord& m_template;
     QueueMessage m_queue;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/LoginFlow.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "shell/LoginDialog.h"
 
 namespace quillon {
@@ -28,7 +28,7 @@ LoginDialogResult run(QWidget* parent, const LoginDialogRequest& request)
 
 } // namespace
 
-bool EnsureLogin(CSMS& record, QWidget* parent, const std::string& dataFolder)
+bool EnsureLogin(SmsRecord& record, QWidget* parent, const std::string& dataFolder)
 {
     GatewayLogin login(dataFolder);
     if (login.LoadInto(record))

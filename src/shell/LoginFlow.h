@@ -9,11 +9,11 @@ class QWidget;
 
 namespace quillon {
 
-class CSMS;
+class SmsRecord;
 
 // Fills the record's login and password: from the stored login when there is one, otherwise by asking
 // with the login dialog. False when the user did not answer with OK; the record is then unchanged.
-bool EnsureLogin(CSMS& record, QWidget* parent, const std::string& dataFolder);
+bool EnsureLogin(SmsRecord& record, QWidget* parent, const std::string& dataFolder);
 
 // The "Login e Password" command: edits, keeps or forgets the stored gateway login.
 void EditStoredLogin(QWidget* parent, const std::string& dataFolder, bool savePasswordOption);

@@ -6,9 +6,9 @@
 #include "compose/ComposePage.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsCheck.h"
-#include "phonebook/CRubricaPage.h"
-#include "phonebook/PasswordDlg.h"
+#include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBookFileCommands.h"
+#include "phonebook/PhoneBookPage.h"
 #include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
@@ -116,7 +116,7 @@ bool MainWindow::Initialize()
 
     // 6-7: the phonebook, asking for its password; without it the program ends here.
     m.phoneBook().SuspendNotifications();
-    if (m.LoadPhoneBook([this] { return PasswordDlg::Ask(this); }) ==
+    if (m.LoadPhoneBook([this] { return PasswordDialog::Ask(this); }) ==
         PhoneBookWorkingCopy::StartResult::EndProgram)
         return false;
 
@@ -183,9 +183,9 @@ void MainWindow::createPages()
         .dataFolder = m.DataFolder(),
         .menu = m_menu,
         .sound = m_composeSound.get(),
-        .ensureLogin = [this](CSMS& record) { return EnsureLogin(record, this, m_model->DataFolder()); },
+        .ensureLogin = [this](SmsRecord& record) { return EnsureLogin(record, this, m_model->DataFolder()); },
         .queueMessages =
-            [this](const std::vector<CSMS>& records) {
+            [this](const std::vector<SmsRecord>& records) {
                 return m_queuePage && m_queuePage->AddMessages(records);
             },
     };
@@ -198,7 +198,7 @@ void MainWindow::createPages()
     setup.engine = &HttpEngine::instance();
     setup.options = &m.options();
     setup.connection = m.connection();
-    setup.editMessage = [this](const CSMS& record) {
+    setup.editMessage = [this](const SmsRecord& record) {
         if (m_composePage)
             m_composePage->LoadMessage(record);
         SetActivePage(kComposePage);
@@ -209,7 +209,7 @@ void MainWindow::createPages()
     // Queued: the sending run that asks must be able to finish before the window goes.
     connect(m_queuePage, &QueuePage::exitRequested, this, &MainWindow::RequestExit, Qt::QueuedConnection);
 
-    m_phoneBookPage = new CRubricaPage(m.phoneBook(), m_sheet);
+    m_phoneBookPage = new PhoneBookPage(m.phoneBook(), m_sheet);
 
     m_sheet->addTab(m_composePage, QStringLiteral("Composizione messaggi"));
     m_sheet->addTab(m_queuePage, QStringLiteral("Controllo messaggi"));
@@ -268,7 +268,7 @@ PhoneBook& MainWindow::phoneBook()
     return m_model->phoneBook();
 }
 
-CSMS& MainWindow::templateMessage()
+SmsRecord& MainWindow::templateMessage()
 {
     return m_model->templateMessage;
 }
@@ -335,12 +335,12 @@ void MainWindow::UpdateStrip()
     // has nothing to create.
 }
 
-bool MainWindow::QueueQuickMessage(const std::string& text, const Cellulare& number,
+bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& number,
                                    const std::string& signature)
 {
     if (!m_queuePage)
         return false;
-    CSMS record = m_model->BuildQuickMessage(text, number, signature, nowSeconds());
+    SmsRecord record = m_model->BuildQuickMessage(text, number, signature, nowSeconds());
     if (m_model->provider().needsLogin)
         EnsureLogin(m_model->templateMessage, this, m_model->DataFolder());
     return m_queuePage->AddMessage(record);
@@ -539,7 +539,7 @@ bool MainWindow::HandOver(uint32_t kind, const QByteArray& data)
     if (!m_queuePage)
         return false;
     const quillon::HandOver handOver(m_model->templateMessage,
-                                     [this](CSMS& record) { return m_queuePage->AddMessage(record); });
+                                     [this](SmsRecord& record) { return m_queuePage->AddMessage(record); });
     return handOver.Receive(kind, std::string_view(data.constData(), static_cast<size_t>(data.size())));
 }
 

@@ -20,11 +20,11 @@ class QTimer;
 
 namespace quillon {
 
-class CSMS;
-class Cellulare;
+class SmsRecord;
+class MobileNumber;
 class ComposePage;
 class ConnectionControl;
-class CRubricaPage;
+class PhoneBookPage;
 class GatewayProvider;
 class MainMenu;
 class MainStatusBar;
@@ -85,7 +85,7 @@ public:
     MainWindowModel& model() { return *m_model; }
     Options& options();
     PhoneBook& phoneBook();
-    CSMS& templateMessage();
+    SmsRecord& templateMessage();
     SmsCounters& counters();
     int protectionKind() const;
     const std::string& password() const;
@@ -94,7 +94,7 @@ public:
     void SetActivePage(int index);
     ComposePage* composePage() const { return m_composePage; }
     QueuePage* queuePage() const { return m_queuePage; }
-    CRubricaPage* phoneBookPage() const { return m_phoneBookPage; }
+    PhoneBookPage* phoneBookPage() const { return m_phoneBookPage; }
     MainMenu* mainMenu() const { return m_menu; }
     MainStatusBar* mainStatusBar() const { return m_statusBar; }
     TrayIcon* trayIcon() const { return m_tray; }
@@ -109,7 +109,7 @@ public:
     // Creates or removes the desktop strip as the option "ShowStrip" says.
     void UpdateStrip();
     // The strip's message to one number; true when it was queued.
-    bool QueueQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature);
+    bool QueueQuickMessage(const std::string& text, const MobileNumber& number, const std::string& signature);
     // The application's part of the routing (the about box and such); not owned.
     void SetApplicationTarget(CommandTarget* target);
 
@@ -155,7 +155,7 @@ private:
     QTabWidget* m_sheet = nullptr;
     ComposePage* m_composePage = nullptr;
     QueuePage* m_queuePage = nullptr;
-    CRubricaPage* m_phoneBookPage = nullptr;
+    PhoneBookPage* m_phoneBookPage = nullptr;
     // The compose page's beep after queueing.
     std::unique_ptr<SoundPlayer> m_composeSound;
     QTimer* m_checkTimer = nullptr;

@@ -1,7 +1,7 @@
 #include "shell/MainWindowModel.h"
 
 #include "common/StringTable.h"
-#include "contact/Cellulare.h"
+#include "contact/MobileNumber.h"
 #include "gateway/HttpEngine.h"
 #include "queue/ConnectionControl.h"
 #include "settings/Credentials.h"
@@ -192,10 +192,10 @@ std::string MainWindowModel::CannotConnectText(unsigned code)
     return StringTable::text(kCannotConnectText) + hex;
 }
 
-CSMS MainWindowModel::BuildQuickMessage(const std::string& text, const Cellulare& number,
-                                        const std::string& signature, int32_t now) const
+SmsRecord MainWindowModel::BuildQuickMessage(const std::string& text, const MobileNumber& number,
+                                             const std::string& signature, int32_t now) const
 {
-    CSMS record = templateMessage;
+    SmsRecord record = templateMessage;
     record.text = text;
     record.signature = signature;
     record.recipient.AssignFrom(number);

@@ -2,8 +2,8 @@
 
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
-#include "message/CSMS.h"
 #include "message/SmsCounters.h"
+#include "message/SmsRecord.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWorkingCopy.h"
 #include "queue/TrayState.h"
@@ -17,7 +17,7 @@
 
 namespace quillon {
 
-class Cellulare;
+class MobileNumber;
 class ConnectionControl;
 class HttpEngine;
 
@@ -89,7 +89,7 @@ public:
     // The composer's counters, shown in the status bar.
     SmsCounters counters = kStartCounters;
     // The record new messages start from; the compose page keeps it up to date.
-    CSMS templateMessage;
+    SmsRecord templateMessage;
     // Set while the options dialog is open: the program cannot end meanwhile.
     bool optionsDialogOpen = false;
 
@@ -132,8 +132,8 @@ public:
 
     // The quick-send strip's message: the template with the text, signature and recipient's number,
     // sent now (or, when the gateway keeps the times, with no due time).
-    CSMS BuildQuickMessage(const std::string& text, const Cellulare& number, const std::string& signature,
-                           int32_t now) const;
+    SmsRecord BuildQuickMessage(const std::string& text, const MobileNumber& number,
+                                const std::string& signature, int32_t now) const;
 
     // Window placement as saved: the show state (1 normal, 3 maximised) and the normal size.
     struct Placement

@@ -1,7 +1,7 @@
 #include "shell/ProfileChooser.h"
 
 #include "shell/CommandLine.h"
-#include "shell/ProfileSelectDlg.h"
+#include "shell/ProfileSelectDialog.h"
 #include "shell/ProfileSelection.h"
 #include "shell/UserList.h"
 
@@ -16,7 +16,7 @@ std::optional<std::string> RunProfileSelection(QWidget* parent, const std::strin
     if (outcome.action == ProfileSelection::Action::UseProfile)
         return outcome.dataFolder;
 
-    ProfileSelectDlg dialog(list, ProfileSelection::Mode::Startup, outcome.names, std::string(), parent);
+    ProfileSelectDialog dialog(list, ProfileSelection::Mode::Startup, outcome.names, std::string(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosenFolder();
@@ -28,7 +28,8 @@ void RunProfileManagement(QWidget* parent, const std::string& programFolder,
     UserList list(programFolder);
     const ProfileSelection::Outcome outcome =
         ProfileSelection::Open(list, CommandLine(), ProfileSelection::Mode::Manage);
-    ProfileSelectDlg dialog(list, ProfileSelection::Mode::Manage, outcome.names, currentDataFolder, parent);
+    ProfileSelectDialog dialog(list, ProfileSelection::Mode::Manage, outcome.names, currentDataFolder,
+                               parent);
     dialog.exec();
 }
 

@@ -17,9 +17,9 @@ using quillon::test::ScriptedMessageBox;
 
 namespace {
 
-CContact contact(const std::string& nome, const std::string& oppref, const std::string& numero)
+Contact contact(const std::string& nome, const std::string& oppref, const std::string& numero)
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.cognome = "Rossi";
     c.oppref = oppref;
@@ -33,10 +33,10 @@ std::string boxText(int id)
 }
 
 // The numbers a record goes to, in a form that shows in a failure.
-std::vector<std::string> recipients(const std::vector<CSMS>& records)
+std::vector<std::string> recipients(const std::vector<SmsRecord>& records)
 {
     std::vector<std::string> out;
-    for (const CSMS& r : records)
+    for (const SmsRecord& r : records)
         out.push_back(r.recipient.nome + " " + r.recipient.GetFullNumber());
     return out;
 }
@@ -52,12 +52,12 @@ protected:
         provider.name = "Marrowby";
         provider.maxChars = 160;
         provider.needsLogin = true;
-        services.ensureLogin = [this](CSMS& record) {
+        services.ensureLogin = [this](SmsRecord& record) {
             ++loginCalls;
             record.login = "utente";
             return loginAnswer;
         };
-        services.queue = [this](const std::vector<CSMS>& records) {
+        services.queue = [this](const std::vector<SmsRecord>& records) {
             queueCalls.push_back(records);
             return true;
         };
@@ -72,24 +72,24 @@ protected:
     }
 
     // The one hand-over to the queue; empty when there was none.
-    std::vector<CSMS> queued() const
+    std::vector<SmsRecord> queued() const
     {
         EXPECT_LE(queueCalls.size(), 1u) << "the records must reach the queue in one call";
-        return queueCalls.empty() ? std::vector<CSMS>{} : queueCalls.front();
+        return queueCalls.empty() ? std::vector<SmsRecord>{} : queueCalls.front();
     }
 
-    const CContact anna = contact("Anna", "347", "1111111");
-    const CContact bruno = contact("Bruno", "348", "2222222");
-    const CContact carla = contact("Carla", "349", "3333333");
+    const Contact anna = contact("Anna", "347", "1111111");
+    const Contact bruno = contact("Bruno", "348", "2222222");
+    const Contact carla = contact("Carla", "349", "3333333");
 
     Options options;
     GatewayProvider provider;
-    CSMS templ;
+    SmsRecord templ;
     ComposeQueueRequest request;
     ComposeQueueCommand::Services services;
     bool loginAnswer = true;
     int loginCalls = 0;
-    std::vector<std::vector<CSMS>> queueCalls;
+    std::vector<std::vector<SmsRecord>> queueCalls;
     ScriptedMessageBox boxes;
 };
 
@@ -102,13 +102,13 @@ TEST_F(ComposeQueueCommandTest, QueuesOneCopyPerContactInListOrderAndTheCopyToTh
 
     ASSERT_TRUE(run());
 
-    const std::vector<CSMS> records = queued();
+    const std::vector<SmsRecord> records = queued();
     EXPECT_EQ(recipients(records), (std::vector<std::string>{"Anna +393471111111", "Bruno +393482222222",
                                                              "Carla +393493333333", "Io +393337654321"}));
     ASSERT_EQ(records.size(), 4u);
     // The sender copy carries the whole sender contact.
     EXPECT_EQ(records[3].recipient.email, "io@example.org");
-    for (const CSMS& r : records) {
+    for (const SmsRecord& r : records) {
         EXPECT_EQ(r.text, "Ciao a tutti");
         EXPECT_EQ(r.header, "<name>: ");
         EXPECT_EQ(r.signature, " -- Io");
@@ -148,9 +148,9 @@ TEST_F(ComposeQueueCommandTest, TemporaryRecipientReplacesTheContactAndIgnoresTh
 
     ASSERT_TRUE(run());
 
-    const std::vector<CSMS> records = queued();
+    const std::vector<SmsRecord> records = queued();
     ASSERT_EQ(records.size(), 1u);
-    const CContact& to = records[0].recipient;
+    const Contact& to = records[0].recipient;
     EXPECT_EQ(to.nome, "Ospite");
     EXPECT_EQ(to.descrizione, "ufficio");
     EXPECT_EQ(to.intpref, "41");
@@ -182,7 +182,7 @@ TEST_F(ComposeQueueCommandTest, CancelledLoginQueuesNothing)
 TEST_F(ComposeQueueCommandTest, ProviderWithoutLoginIsNeverAskedForOne)
 {
     provider.needsLogin = false;
-    services.ensureLogin = [this](CSMS&) {
+    services.ensureLogin = [this](SmsRecord&) {
         ++loginCalls;
         return false;
     };
@@ -194,7 +194,7 @@ TEST_F(ComposeQueueCommandTest, ProviderWithoutLoginIsNeverAskedForOne)
 
 TEST_F(ComposeQueueCommandTest, AFailingQueueIsReported)
 {
-    services.queue = [](const std::vector<CSMS>&) { return false; };
+    services.queue = [](const std::vector<SmsRecord>&) { return false; };
     EXPECT_FALSE(run());
 }
 
@@ -215,7 +215,7 @@ TEST_F(ComposeQueueCommandTest, DueTimeIsZeroWhenTheGatewaySchedules)
         request.scheduledTime = c.scheduled;
 
         ASSERT_TRUE(run());
-        for (const CSMS& r : queued()) {
+        for (const SmsRecord& r : queued()) {
             EXPECT_EQ(r.time, c.scheduled);
             EXPECT_EQ(r.dueTime, c.dueTime);
         }
@@ -227,7 +227,7 @@ TEST_F(ComposeQueueCommandTest, DueTimeIsZeroWhenTheGatewaySchedules)
 struct RefusedCase
 {
     const char* name;
-    std::function<void(ComposeQueueRequest&, Options&, CSMS&)> arrange;
+    std::function<void(ComposeQueueRequest&, Options&, SmsRecord&)> arrange;
     int textId;
     MessageBox::Icon icon;
 };
@@ -254,9 +254,9 @@ TEST_P(ComposeQueueRefusalTest, ShowsTheMessageAndQueuesNothing)
     EXPECT_EQ(shown[0].buttons, MessageBox::Buttons::Ok);
 }
 
-Cellulare incompleteNumber()
+MobileNumber incompleteNumber()
 {
-    Cellulare n;
+    MobileNumber n;
     n.nome = "Ospite";
     n.numero = "1234567"; // no operator prefix
     return n;
@@ -265,9 +265,9 @@ Cellulare incompleteNumber()
 using Icon = MessageBox::Icon;
 
 const RefusedCase kRefusedCases[] = {
-    {"EmptyText", [](ComposeQueueRequest& r, Options&, CSMS&) { r.text.clear(); }, 32790, Icon::None},
+    {"EmptyText", [](ComposeQueueRequest& r, Options&, SmsRecord&) { r.text.clear(); }, 32790, Icon::None},
     {"EmptyTextComesBeforeEveryOtherCheck",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          r.text.clear();
          r.copyToSender = true;
          o.defaultMessage.sender.oppref.clear();
@@ -275,13 +275,13 @@ const RefusedCase kRefusedCases[] = {
      },
      32790, Icon::None},
     {"SenderIncomplete",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          r.copyToSender = true;
          o.defaultMessage.sender.intpref.clear();
      },
      32795, Icon::Warning},
     {"SenderCheckedBeforeTheRecipients",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          r.copyToSender = true;
          o.defaultMessage.sender.numero.clear();
          r.temporaryOn = true;
@@ -289,13 +289,13 @@ const RefusedCase kRefusedCases[] = {
      },
      32795, Icon::Warning},
     {"TemporaryIncomplete",
-     [](ComposeQueueRequest& r, Options&, CSMS&) {
+     [](ComposeQueueRequest& r, Options&, SmsRecord&) {
          r.temporaryOn = true;
          r.temporary = incompleteNumber();
      },
      32949, Icon::Warning},
     {"TemporaryTooLongWithSplittingOff",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          o.allowSplitting = false;
          r.text = std::string(161, 'a');
          r.temporaryOn = true;
@@ -303,14 +303,14 @@ const RefusedCase kRefusedCases[] = {
      },
      32900, Icon::None},
     {"ContactsTooLongWithSplittingOff",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          o.allowSplitting = false;
          r.text = std::string(200, 'a');
          r.copyToSender = true;
      },
      32900, Icon::None},
     {"HeaderTooLongForOneContactOnly",
-     [](ComposeQueueRequest& r, Options& o, CSMS& t) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord& t) {
          o.allowSplitting = false;
          t.header = "<name>: ";
          // 140 + "Anna: " fits 160; the long name does not.
@@ -319,16 +319,16 @@ const RefusedCase kRefusedCases[] = {
      },
      32900, Icon::None},
     {"SignatureCountsWithSplittingOff",
-     [](ComposeQueueRequest& r, Options& o, CSMS& t) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord& t) {
          o.allowSplitting = false;
          t.signature = " <name>";
          r.text = std::string(155, 'a');
      },
      32900, Icon::None},
-    {"NoContactSelected", [](ComposeQueueRequest& r, Options&, CSMS&) { r.selected.clear(); }, 32791,
+    {"NoContactSelected", [](ComposeQueueRequest& r, Options&, SmsRecord&) { r.selected.clear(); }, 32791,
      Icon::None},
     {"NoContactSelectedWithSplittingOff",
-     [](ComposeQueueRequest& r, Options& o, CSMS&) {
+     [](ComposeQueueRequest& r, Options& o, SmsRecord&) {
          o.allowSplitting = false;
          r.selected.clear();
      },

@@ -7,7 +7,7 @@
 #include "WidgetTest.h"
 #include "compose/MessageTextEdit.h"
 #include "gateway/GatewayProvider.h"
-#include "phonebook/CRubricaListCtrl.h"
+#include "phonebook/ContactListView.h"
 #include "phonebook/PhoneBook.h"
 #include "platform/SoundPlayer.h"
 #include "settings/Options.h"
@@ -52,9 +52,9 @@ public:
     std::vector<Beep> beeps;
 };
 
-CContact person(std::string nome, std::string oppref, std::string numero)
+Contact person(std::string nome, std::string oppref, std::string numero)
 {
-    CContact c;
+    Contact c;
     c.nome = std::move(nome);
     c.cognome = "Rossi";
     c.oppref = std::move(oppref);
@@ -74,8 +74,8 @@ protected:
         m_options.defaultMessage.sender = person("Io", "333", "7654321");
         m_templ.header.clear();
         m_templ.signature.clear();
-        for (const CContact& c : {person("Anna", "347", "1111111"), person("Bruno", "348", "2222222"),
-                                  person("Carla", "349", "3333333"), person("Dario", "340", "4444444")})
+        for (const Contact& c : {person("Anna", "347", "1111111"), person("Bruno", "348", "2222222"),
+                                 person("Carla", "349", "3333333"), person("Dario", "340", "4444444")})
             m_book.AddContact(c);
         writeAll(m_program.file("subjects.txt"), "Ciao <name>! \r\nNotizie: \n");
         writeAll(m_program.file("signs.txt"), " -- <sender>\n");
@@ -94,9 +94,9 @@ protected:
             .dataFolder = m_data.path(),
             .menu = m_menu,
             .sound = &m_sound,
-            .ensureLogin = [](CSMS&) { return true; },
+            .ensureLogin = [](SmsRecord&) { return true; },
             .queueMessages =
-                [this](const std::vector<CSMS>& records) {
+                [this](const std::vector<SmsRecord>& records) {
                     ++m_queueCalls;
                     m_queued.insert(m_queued.end(), records.begin(), records.end());
                     return true;
@@ -120,7 +120,7 @@ protected:
     // Selects the rows of the contacts with these names, in the list's order.
     void selectContacts(std::initializer_list<const char*> names)
     {
-        CRubricaListCtrl* list = m_page->list();
+        ContactListView* list = m_page->list();
         list->DeselectAll();
         for (int row = 0; row < list->model().rowCount(); ++row) {
             for (const char* name : names) {
@@ -136,9 +136,9 @@ protected:
     GatewayProvider m_provider;
     PhoneBook m_book;
     SmsCounters m_counters;
-    CSMS m_templ;
+    SmsRecord m_templ;
     RecordingSound m_sound;
-    std::vector<CSMS> m_queued;
+    std::vector<SmsRecord> m_queued;
     int m_queueCalls = 0;
     int m_countersShown = 0;
     MainMenu* m_menu = nullptr;
@@ -301,7 +301,7 @@ TEST_F(ComposePageTest, ScheduleFollowsEitherPicker)
 TEST_F(ComposePageTest, LoadingAMessageToANumberOutsideThePhonebookFillsTheTemporaryRecipient)
 {
     open();
-    CSMS record;
+    SmsRecord record;
     record.text = "Ci vediamo alle 8";
     record.header = "Notizie: ";
     record.signature = " -- Io";
@@ -365,7 +365,7 @@ TEST_F(ComposePageTest, ThreeContactsAndACopyToTheSenderQueueFourRecordsAtOnce)
     EXPECT_EQ(m_queueCalls, 1);
     ASSERT_EQ(m_queued.size(), 4u);
     std::vector<std::string> names;
-    for (const CSMS& sms : m_queued) {
+    for (const SmsRecord& sms : m_queued) {
         names.push_back(sms.recipient.nome);
         EXPECT_EQ(sms.text, "Festa sabato");
         EXPECT_EQ(sms.header, "Ciao <name>! ");

@@ -5,9 +5,9 @@
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
-#include "compose/SaveTemplateDlg.h"
+#include "compose/SaveTemplateDialog.h"
 #include "compose/TemplateStore.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "shell/MainMenu.h"
 
 #include <QAction>
@@ -65,24 +65,24 @@ std::vector<Item> items(const QMenu* menu)
 class ScriptedSaveDialog
 {
 public:
-    using Script = std::function<std::optional<SaveTemplateDlg::Choice>(SaveTemplateDlg&)>;
+    using Script = std::function<std::optional<SaveTemplateDialog::Choice>(SaveTemplateDialog&)>;
 
     explicit ScriptedSaveDialog(Script script) : m_script(std::move(script))
     {
-        m_previous = SaveTemplateDlg::SetRunner([this](QWidget* parent, const MessageTemplate& initial) {
+        m_previous = SaveTemplateDialog::SetRunner([this](QWidget* parent, const MessageTemplate& initial) {
             ++opened;
-            SaveTemplateDlg dialog(initial, parent);
+            SaveTemplateDialog dialog(initial, parent);
             dialog.show();
             return m_script(dialog);
         });
     }
-    ~ScriptedSaveDialog() { SaveTemplateDlg::SetRunner(std::move(m_previous)); }
+    ~ScriptedSaveDialog() { SaveTemplateDialog::SetRunner(std::move(m_previous)); }
 
     int opened = 0;
 
 private:
     Script m_script;
-    SaveTemplateDlg::Runner m_previous;
+    SaveTemplateDialog::Runner m_previous;
 };
 
 class TextToolsCommandsTest : public ::testing::Test
@@ -121,7 +121,7 @@ protected:
     QMenuBar* m_bar = new QMenuBar;
     MainMenu m_menu{m_bar};
     std::unique_ptr<ComposeTextTools> m_tools;
-    CSMS m_message;
+    SmsRecord m_message;
 };
 
 TEST_F(TextToolsCommandsTest, CompressionCommandsChangeTheText)
@@ -294,7 +294,7 @@ TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
     m_message.signature = " - Anna";
 
     ScriptedMessageBox boxes;
-    ScriptedSaveDialog dialogs([&](SaveTemplateDlg& dialog) -> std::optional<SaveTemplateDlg::Choice> {
+    ScriptedSaveDialog dialogs([&](SaveTemplateDialog& dialog) -> std::optional<SaveTemplateDialog::Choice> {
         auto* name = dialog.findChild<QLineEdit*>("c1005");
         auto* header = dialog.findChild<QLineEdit*>("c1001");
         auto* text = dialog.findChild<QPlainTextEdit*>("c1129");
@@ -328,7 +328,7 @@ TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
         QTest::keyClicks(signature, "!");
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
+        return SaveTemplateDialog::Choice{dialog.name(), dialog.messageTemplate()};
     });
 
     EXPECT_FALSE(run(CommandId::kSaveTemplates));
@@ -359,9 +359,9 @@ TEST_F(TextToolsCommandsTest, SaveWorksWith98TemplatesAndIsRefusedAt99)
     m_message.text = "nuovo";
 
     ScriptedMessageBox boxes;
-    ScriptedSaveDialog dialogs([](SaveTemplateDlg& dialog) -> std::optional<SaveTemplateDlg::Choice> {
+    ScriptedSaveDialog dialogs([](SaveTemplateDialog& dialog) -> std::optional<SaveTemplateDialog::Choice> {
         dialog.nameEdit()->setText("numero 99");
-        return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
+        return SaveTemplateDialog::Choice{dialog.name(), dialog.messageTemplate()};
     });
     run(CommandId::kSaveTemplates);
     EXPECT_EQ(dialogs.opened, 1);
@@ -383,7 +383,7 @@ TEST_F(TextToolsCommandsTest, CancelledOrOverwritingSave)
     TemplateStore(m_data.path()).Save("Uno", {"", "vecchio", ""});
     m_message.text = "nuovo";
     bool cancel = true;
-    ScriptedSaveDialog dialogs([&](SaveTemplateDlg& dialog) -> std::optional<SaveTemplateDlg::Choice> {
+    ScriptedSaveDialog dialogs([&](SaveTemplateDialog& dialog) -> std::optional<SaveTemplateDialog::Choice> {
         if (cancel) {
             dialog.nameEdit()->setText("Due");
             QTest::mouseClick(dialog.findChild<QPushButton*>("c2"), Qt::LeftButton);
@@ -391,7 +391,7 @@ TEST_F(TextToolsCommandsTest, CancelledOrOverwritingSave)
             return std::nullopt;
         }
         dialog.nameEdit()->setText("UNO");
-        return SaveTemplateDlg::Choice{dialog.name(), dialog.messageTemplate()};
+        return SaveTemplateDialog::Choice{dialog.name(), dialog.messageTemplate()};
     });
     run(CommandId::kSaveTemplates);
     EXPECT_EQ(TemplateStore(m_data.path()).Names(), std::vector<std::string>{"Uno"});
@@ -403,7 +403,7 @@ TEST_F(TextToolsCommandsTest, CancelledOrOverwritingSave)
 
 TEST_F(TextToolsCommandsTest, Screenshots)
 {
-    SaveTemplateDlg dialog(
+    SaveTemplateDialog dialog(
         {"Promemoria: ", "Domani alle 9 riunione in sala B.\nPorta i documenti del progetto.", " - Anna"},
         &m_window);
     dialog.nameEdit()->setText("Riunione");

@@ -1,7 +1,7 @@
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
-#include "contact/CContact.h"
-#include "contact/Cellulare.h"
+#include "contact/Contact.h"
+#include "contact/MobileNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,16 @@ namespace {
 class ArchiveVersionGuard
 {
 public:
-    explicit ArchiveVersionGuard(int version) : m_previous(Cellulare::SetArchiveVersion(version)) {}
-    ~ArchiveVersionGuard() { Cellulare::SetArchiveVersion(m_previous); }
+    explicit ArchiveVersionGuard(int version) : m_previous(MobileNumber::SetArchiveVersion(version)) {}
+    ~ArchiveVersionGuard() { MobileNumber::SetArchiveVersion(m_previous); }
 
 private:
     int m_previous;
 };
 
-CContact mario()
+Contact mario()
 {
-    CContact c;
+    Contact c;
     c.nome = "Mario";
     c.cognome = "Rossi";
     c.descrizione = "ufficio";
@@ -62,9 +62,9 @@ void useRomeTime()
 
 } // namespace
 
-TEST(Cellulare, NewRecordsAndClear)
+TEST(MobileNumber, NewRecordsAndClear)
 {
-    Cellulare n;
+    MobileNumber n;
     EXPECT_EQ(n.intpref, "39");
     EXPECT_EQ(n.ordine, 1u);
     EXPECT_TRUE(n.numero.empty() && n.oppref.empty() && n.nome.empty() && n.descrizione.empty());
@@ -81,8 +81,8 @@ TEST(Cellulare, NewRecordsAndClear)
     EXPECT_EQ(n.ordine, 1u);
     EXPECT_TRUE(n.numero.empty() && n.oppref.empty() && n.nome.empty() && n.descrizione.empty());
 
-    CContact c = mario();
-    EXPECT_EQ(CContact().dataNascita, (OleDate{0.0, OleDate::Status::Valid}));
+    Contact c = mario();
+    EXPECT_EQ(Contact().dataNascita, (OleDate{0.0, OleDate::Status::Valid}));
     c.dataNascita = OleDate::fromParts(1970, 3, 5);
     c.dataNascitaTesto = "05031970";
     c.ordine = 0;
@@ -94,9 +94,9 @@ TEST(Cellulare, NewRecordsAndClear)
     EXPECT_EQ(c.ordine, 1u);
 }
 
-TEST(Cellulare, FullNumberAndCompleteness)
+TEST(MobileNumber, FullNumberAndCompleteness)
 {
-    Cellulare n;
+    MobileNumber n;
     n.oppref = "347";
     n.numero = "1234567";
     EXPECT_EQ(n.GetFullNumber(), "+393471234567");
@@ -109,19 +109,19 @@ TEST(Cellulare, FullNumberAndCompleteness)
     EXPECT_FALSE(n.IsComplete());
 }
 
-TEST(Cellulare, ArchiveVersionIsGlobalAndReturnsThePreviousOne)
+TEST(MobileNumber, ArchiveVersionIsGlobalAndReturnsThePreviousOne)
 {
-    EXPECT_EQ(Cellulare::ArchiveVersion(), 2);
-    EXPECT_EQ(Cellulare::SetArchiveVersion(1), 2);
-    EXPECT_EQ(Cellulare::ArchiveVersion(), 1);
-    EXPECT_EQ(Cellulare::SetArchiveVersion(2), 1);
+    EXPECT_EQ(MobileNumber::ArchiveVersion(), 2);
+    EXPECT_EQ(MobileNumber::SetArchiveVersion(1), 2);
+    EXPECT_EQ(MobileNumber::ArchiveVersion(), 1);
+    EXPECT_EQ(MobileNumber::SetArchiveVersion(2), 1);
 }
 
-TEST(Cellulare, Version2LayoutRoundTrips)
+TEST(MobileNumber, Version2LayoutRoundTrips)
 {
-    const CContact m = mario();
+    const Contact m = mario();
     ArchiveWriter w;
-    m.Cellulare::Write(w);
+    m.MobileNumber::Write(w);
     const std::string expected = "\x02\0\0\0"s
                                  "\x05"
                                  "Mario"
@@ -136,13 +136,13 @@ TEST(Cellulare, Version2LayoutRoundTrips)
     EXPECT_EQ(w.bytes(), expected);
 
     // Read into a contact: the fields outside the number layout stay as they were.
-    CContact target;
+    Contact target;
     target.cognome = "Bianchi";
     target.email = "b@y.it";
     target.ordine = 0;
     target.dataNascita = OleDate::fromParts(1980, 1, 2);
     ArchiveReader r(expected);
-    ASSERT_TRUE(target.Cellulare::Read(r));
+    ASSERT_TRUE(target.MobileNumber::Read(r));
     EXPECT_TRUE(r.atEnd());
     EXPECT_EQ(target.nome, "Mario");
     EXPECT_EQ(target.descrizione, "ufficio");
@@ -155,7 +155,7 @@ TEST(Cellulare, Version2LayoutRoundTrips)
     EXPECT_EQ(target.dataNascita, OleDate::fromParts(1980, 1, 2));
 }
 
-TEST(Cellulare, Version1LayoutHasNoDescription)
+TEST(MobileNumber, Version1LayoutHasNoDescription)
 {
     const std::string expected = "\x01\0\0\0"s
                                  "\x05"
@@ -169,12 +169,12 @@ TEST(Cellulare, Version1LayoutHasNoDescription)
     {
         ArchiveVersionGuard v1(1);
         ArchiveWriter w;
-        mario().Cellulare::Write(w);
+        mario().MobileNumber::Write(w);
         EXPECT_EQ(w.bytes(), expected);
     }
-    EXPECT_EQ(Cellulare::ArchiveVersion(), 2);
+    EXPECT_EQ(MobileNumber::ArchiveVersion(), 2);
 
-    Cellulare target;
+    MobileNumber target;
     target.descrizione = "vecchia";
     target.ordine = 0;
     ArchiveReader r(expected);
@@ -188,19 +188,19 @@ TEST(Cellulare, Version1LayoutHasNoDescription)
     EXPECT_EQ(target.ordine, 0u);
 }
 
-TEST(Cellulare, UnknownVersionsWriteAndReadNothing)
+TEST(MobileNumber, UnknownVersionsWriteAndReadNothing)
 {
     {
         ArchiveVersionGuard v3(3);
         ArchiveWriter w;
-        mario().Cellulare::Write(w);
+        mario().MobileNumber::Write(w);
         EXPECT_TRUE(w.bytes().empty());
     }
     // A version the reader does not know: no field is touched and the reader stops just after the
     // version, where the enclosing record goes on.
     const std::string bytes = "\x03\0\0\0\x05"
                               "Mario"s;
-    Cellulare target;
+    MobileNumber target;
     target.nome = "prima";
     ArchiveReader r(bytes);
     EXPECT_TRUE(target.Read(r));
@@ -209,13 +209,13 @@ TEST(Cellulare, UnknownVersionsWriteAndReadNothing)
     EXPECT_EQ(r.position(), 4u);
 }
 
-TEST(Cellulare, ShortStreamsLeaveTheRecordUnchanged)
+TEST(MobileNumber, ShortStreamsLeaveTheRecordUnchanged)
 {
     ArchiveWriter w;
-    mario().Cellulare::Write(w);
+    mario().MobileNumber::Write(w);
     const std::string whole = w.bytes();
     for (size_t cut = 0; cut < whole.size(); ++cut) {
-        Cellulare target;
+        MobileNumber target;
         target.nome = "prima";
         target.numero = "000";
         ArchiveReader r(std::string_view(whole).substr(0, cut));
@@ -225,9 +225,9 @@ TEST(Cellulare, ShortStreamsLeaveTheRecordUnchanged)
     }
 }
 
-TEST(CContact, LayoutWithBirthDateRoundTrips)
+TEST(Contact, LayoutWithBirthDateRoundTrips)
 {
-    CContact m = mario();
+    Contact m = mario();
     m.dataNascita = OleDate::fromParts(1970, 3, 5);
     m.ordine = 0;
     ArchiveWriter w;
@@ -238,7 +238,7 @@ TEST(CContact, LayoutWithBirthDateRoundTrips)
                                  "\0\0\0\0"s;
     EXPECT_EQ(w.bytes(), expected);
 
-    CContact back;
+    Contact back;
     ArchiveReader r(expected);
     ASSERT_TRUE(back.Read(r));
     EXPECT_TRUE(r.atEnd());
@@ -255,16 +255,16 @@ TEST(CContact, LayoutWithBirthDateRoundTrips)
     EXPECT_TRUE(back.dataNascitaTesto.empty());
 }
 
-TEST(CContact, LayoutWithoutBirthDateRoundTrips)
+TEST(Contact, LayoutWithoutBirthDateRoundTrips)
 {
-    const CContact m = mario();
+    const Contact m = mario();
     ArchiveWriter w;
     m.Write(w);
     const std::string expected = kMarioFields + "\0\0\0\0"s + "\0"s + "\x01\0\0\0"s;
     EXPECT_EQ(w.bytes(), expected);
 
     // No birth date in the stream: the one already there stays.
-    CContact back;
+    Contact back;
     back.dataNascita = OleDate::null();
     ArchiveReader r(expected);
     ASSERT_TRUE(back.Read(r));
@@ -273,7 +273,7 @@ TEST(CContact, LayoutWithoutBirthDateRoundTrips)
     EXPECT_EQ(back.ordine, 1u);
 
     // A date value of exactly 0.0 writes the kept text form instead.
-    CContact pending = mario();
+    Contact pending = mario();
     pending.dataNascitaTesto = "01021990";
     ArchiveWriter w2;
     pending.Write(w2);
@@ -281,7 +281,7 @@ TEST(CContact, LayoutWithoutBirthDateRoundTrips)
                               "\x08"
                               "01021990" +
                               "\x01\0\0\0"s);
-    CContact read2;
+    Contact read2;
     pending.dataNascitaTesto.clear();
     ArchiveReader r2(w2.bytes());
     ASSERT_TRUE(read2.Read(r2));
@@ -289,14 +289,14 @@ TEST(CContact, LayoutWithoutBirthDateRoundTrips)
     EXPECT_TRUE(read2.dataNascitaTesto.empty());
 
     // A null date with a leftover value writes no date at all.
-    CContact cleared = mario();
+    Contact cleared = mario();
     cleared.dataNascita = OleDate{25632.0, OleDate::Status::Null};
     ArchiveWriter w3;
     cleared.Write(w3);
     EXPECT_EQ(w3.bytes(), expected);
 }
 
-TEST(CContact, OldSecondsBirthDateIsTakenInLocalTime)
+TEST(Contact, OldSecondsBirthDateIsTakenInLocalTime)
 {
     useRomeTime();
     struct Case
@@ -311,7 +311,7 @@ TEST(CContact, OldSecondsBirthDateIsTakenInLocalTime)
     };
     for (const Case& c : cases) {
         const std::string bytes = kMarioFields + c.seconds + "\0"s + "\x01\0\0\0"s;
-        CContact back;
+        Contact back;
         ArchiveReader r(bytes);
         ASSERT_TRUE(back.Read(r));
         EXPECT_EQ(back.dataNascita.status, OleDate::Status::Valid);
@@ -323,13 +323,13 @@ TEST(CContact, OldSecondsBirthDateIsTakenInLocalTime)
                              "\x08"
                              "24121999" +
                              "\x01\0\0\0"s;
-    CContact back;
+    Contact back;
     ArchiveReader r(both);
     ASSERT_TRUE(back.Read(r));
     EXPECT_EQ(back.dataNascita, OleDate::fromParts(1999, 12, 24));
 }
 
-TEST(CContact, DamagedBirthDateTextNeverMakesUpADate)
+TEST(Contact, DamagedBirthDateTextNeverMakesUpADate)
 {
     struct Case
     {
@@ -356,7 +356,7 @@ TEST(CContact, DamagedBirthDateTextNeverMakesUpADate)
     for (const Case& c : cases) {
         const std::string bytes =
             kMarioFields + "\0\0\0\0"s + static_cast<char>(c.text.size()) + c.text + "\x01\0\0\0"s;
-        CContact back;
+        Contact back;
         back.dataNascitaTesto = "x";
         ArchiveReader r(bytes);
         ASSERT_TRUE(back.Read(r)) << c.text;
@@ -371,15 +371,15 @@ TEST(CContact, DamagedBirthDateTextNeverMakesUpADate)
     }
 }
 
-TEST(CContact, ShortOrDamagedStreamsFailWithoutTouchingTheContact)
+TEST(Contact, ShortOrDamagedStreamsFailWithoutTouchingTheContact)
 {
-    CContact m = mario();
+    Contact m = mario();
     m.dataNascita = OleDate::fromParts(1970, 3, 5);
     ArchiveWriter w;
     m.Write(w);
     const std::string whole = w.bytes();
     for (size_t cut = 0; cut < whole.size(); ++cut) {
-        CContact target;
+        Contact target;
         target.nome = "prima";
         target.ordine = 0;
         ArchiveReader r(std::string_view(whole).substr(0, cut));
@@ -402,7 +402,7 @@ TEST(CContact, ShortOrDamagedStreamsFailWithoutTouchingTheContact)
         "x"s,
     };
     for (const std::string& bytes : lies) {
-        CContact target;
+        Contact target;
         ArchiveReader r(bytes);
         EXPECT_FALSE(target.Read(r));
         EXPECT_TRUE(target.nome.empty());
@@ -411,13 +411,13 @@ TEST(CContact, ShortOrDamagedStreamsFailWithoutTouchingTheContact)
     // A reader that already failed gives nothing more.
     ArchiveReader failed(whole);
     failed.fail();
-    CContact target;
+    Contact target;
     EXPECT_FALSE(target.Read(failed));
-    EXPECT_FALSE(target.Cellulare::Read(failed));
+    EXPECT_FALSE(target.MobileNumber::Read(failed));
     EXPECT_EQ(target.intpref, "39");
 }
 
-TEST(Cellulare, ParseNumber)
+TEST(MobileNumber, ParseNumber)
 {
     struct Case
     {
@@ -454,7 +454,7 @@ TEST(Cellulare, ParseNumber)
         {"3471", "34", "071", ""},
     };
     for (const Case& c : cases) {
-        Cellulare n;
+        MobileNumber n;
         std::string text = c.text;
         EXPECT_TRUE(n.ParseNumber(text)) << c.text;
         EXPECT_EQ(n.intpref, c.intpref) << c.text;
@@ -463,12 +463,12 @@ TEST(Cellulare, ParseNumber)
     }
 
     std::string text = "+39 347,1234567";
-    Cellulare n;
+    MobileNumber n;
     n.ParseNumber(text);
     EXPECT_EQ(text, "+39-347-1234567");
 
     std::string empty;
-    Cellulare unchanged;
+    MobileNumber unchanged;
     unchanged.intpref = "44";
     unchanged.oppref = "20";
     unchanged.numero = "7946";
@@ -478,16 +478,16 @@ TEST(Cellulare, ParseNumber)
     EXPECT_EQ(unchanged.numero, "7946");
 }
 
-TEST(CContact, AssignFromTakesTheNumberAndClearsTheRest)
+TEST(Contact, AssignFromTakesTheNumberAndClearsTheRest)
 {
-    Cellulare n;
+    MobileNumber n;
     n.nome = "Anna";
     n.descrizione = "casa";
     n.intpref = "41";
     n.oppref = "79";
     n.numero = "555";
     n.ordine = 0;
-    CContact c = mario();
+    Contact c = mario();
     c.dataNascita = OleDate::fromParts(1970, 3, 5);
     c.dataNascitaTesto = "x";
     c.AssignFrom(n);
@@ -501,9 +501,9 @@ TEST(CContact, AssignFromTakesTheNumberAndClearsTheRest)
     EXPECT_EQ(c.dataNascita.status, OleDate::Status::Null);
 }
 
-TEST(CContact, DisplayTexts)
+TEST(Contact, DisplayTexts)
 {
-    CContact c = mario();
+    Contact c = mario();
     EXPECT_EQ(c.GetDisplayText(), "Mario Rossi (ufficio), +39-347-1234567");
     EXPECT_EQ(c.GetShortText(), "Mario Rossi (ufficio)");
     c.cognome.clear();
@@ -513,39 +513,39 @@ TEST(CContact, DisplayTexts)
     EXPECT_EQ(c.GetShortText(), "Mario");
     c.cognome = "Rossi";
     EXPECT_EQ(c.GetShortText(), "Mario Rossi");
-    CContact none;
+    Contact none;
     none.Clear();
     EXPECT_EQ(none.GetDisplayText(), ", +--");
     EXPECT_EQ(none.GetShortText(), "");
 }
 
-TEST(CContact, SameContactAndSameNumber)
+TEST(Contact, SameContactAndSameNumber)
 {
     struct Case
     {
         const char* what;
-        void (*change)(CContact&);
+        void (*change)(Contact&);
         bool sameContact, sameNumber;
     };
     const Case cases[] = {
-        {"identical", [](CContact&) {}, true, true},
-        {"name case", [](CContact& c) { c.nome = "MARIO"; }, true, true},
-        {"other name", [](CContact& c) { c.nome = "Luigi"; }, false, true},
+        {"identical", [](Contact&) {}, true, true},
+        {"name case", [](Contact& c) { c.nome = "MARIO"; }, true, true},
+        {"other name", [](Contact& c) { c.nome = "Luigi"; }, false, true},
         {"other surname, description, e-mail, order",
-         [](CContact& c) {
+         [](Contact& c) {
              c.cognome = "Verdi";
              c.descrizione = "casa";
              c.email.clear();
              c.ordine = 0;
          },
          true, true},
-        {"other number", [](CContact& c) { c.numero = "1234568"; }, false, false},
-        {"other operator", [](CContact& c) { c.oppref = "348"; }, false, false},
-        {"other country", [](CContact& c) { c.intpref = "41"; }, false, false},
+        {"other number", [](Contact& c) { c.numero = "1234568"; }, false, false},
+        {"other operator", [](Contact& c) { c.oppref = "348"; }, false, false},
+        {"other country", [](Contact& c) { c.intpref = "41"; }, false, false},
     };
     for (const Case& c : cases) {
-        CContact a = mario();
-        CContact b = mario();
+        Contact a = mario();
+        Contact b = mario();
         c.change(b);
         EXPECT_EQ(a.IsSameContact(b), c.sameContact) << c.what;
         EXPECT_EQ(a.IsSameNumber(b), c.sameNumber) << c.what;
@@ -554,8 +554,8 @@ TEST(CContact, SameContactAndSameNumber)
     }
 
     // The number compares byte for byte for the contact, ignoring case for the duplicate search.
-    CContact a = mario();
-    CContact b = mario();
+    Contact a = mario();
+    Contact b = mario();
     a.numero = "1234567a";
     b.numero = "1234567A";
     EXPECT_FALSE(a.IsSameContact(b));
@@ -569,36 +569,36 @@ TEST(CContact, SameContactAndSameNumber)
     EXPECT_TRUE(a.IsSameContact(b));
 }
 
-TEST(CContact, WriteAsTextModes)
+TEST(Contact, WriteAsTextModes)
 {
     std::string out;
-    EXPECT_TRUE(mario().WriteAsText(out, CContact::TabHeader));
+    EXPECT_TRUE(mario().WriteAsText(out, Contact::TabHeader));
     EXPECT_EQ(out, "Nome\tCognome\tDescrizione\tPrefisso Internazionale\tPrefisso Operatore\tNumero\tE-mail\t"
                    "Data di Nascita");
     out.clear();
-    EXPECT_TRUE(mario().WriteAsText(out, CContact::CommaHeader));
+    EXPECT_TRUE(mario().WriteAsText(out, Contact::CommaHeader));
     EXPECT_EQ(out, "Nome,Cognome,Descrizione,Prefisso Internazionale,Prefisso Operatore,Numero,E-mail,"
                    "Data di Nascita");
 
-    CContact c = mario();
+    Contact c = mario();
     c.descrizione.clear();
     c.dataNascita = OleDate::fromParts(1970, 3, 5);
     out.clear();
-    EXPECT_TRUE(c.WriteAsText(out, CContact::TabRow));
+    EXPECT_TRUE(c.WriteAsText(out, Contact::TabRow));
     EXPECT_EQ(out, "Mario\tRossi\t\t39\t347\t1234567\tm@x.it\t05-03-1970");
     out.clear();
-    EXPECT_TRUE(c.WriteAsText(out, CContact::CommaRow));
+    EXPECT_TRUE(c.WriteAsText(out, Contact::CommaRow));
     EXPECT_EQ(out, "Mario,Rossi,,39,347,1234567,m@x.it,05-03-1970");
 
     // A row is appended to what the caller already has.
     out = "prima\r\n";
     c.dataNascita = OleDate::null();
-    EXPECT_TRUE(c.WriteAsText(out, CContact::TabRow));
+    EXPECT_TRUE(c.WriteAsText(out, Contact::TabRow));
     EXPECT_EQ(out, "prima\r\nMario\tRossi\t\t39\t347\t1234567\tm@x.it\t");
 
     out.clear();
     c.dataNascita = OleDate{0.0, OleDate::Status::Valid};
-    EXPECT_TRUE(c.WriteAsText(out, CContact::CommaRow));
+    EXPECT_TRUE(c.WriteAsText(out, Contact::CommaRow));
     EXPECT_EQ(out, "Mario,Rossi,,39,347,1234567,m@x.it,30-12-1899");
 
     for (int mode : {-1, 4, 99}) {

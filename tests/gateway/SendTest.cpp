@@ -1,7 +1,7 @@
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
@@ -46,9 +46,9 @@ protected:
     }
 
     // The message of the protocol's own example.
-    static CSMS exampleMessage()
+    static SmsRecord exampleMessage()
     {
-        CSMS sms;
+        SmsRecord sms;
         sms.login = "mario";
         sms.password = "segreta";
         sms.recipient.intpref = "39";
@@ -62,9 +62,9 @@ protected:
     }
 
     // Three parts of exactly 154 body characters behind a 6-character header of 160.
-    static CSMS threePartMessage(uint32_t ordine)
+    static SmsRecord threePartMessage(uint32_t ordine)
     {
-        CSMS sms = exampleMessage();
+        SmsRecord sms = exampleMessage();
         sms.header = "(<subsms>/<nofsms>) ";
         sms.text = std::string(154, 'a') + std::string(154, 'b') + std::string(100, 'c');
         sms.recipient.ordine = ordine;
@@ -111,7 +111,7 @@ TEST_F(SendTest, ExampleMessageExactBodyAndTicket)
 
 TEST_F(SendTest, FlashMessageSignsAndSendsTheFlashWord)
 {
-    CSMS sms = exampleMessage();
+    SmsRecord sms = exampleMessage();
     sms.flash = true;
     ASSERT_TRUE(m_provider.Send(m_engine, sms, 0));
     const auto messages = m_sim.messages();
@@ -135,7 +135,7 @@ TEST_F(SendTest, PartOrderFollowsTheRecipientWithEachPartsOwnHeader)
     };
     for (const Case& cs : cases) {
         m_sim.clear();
-        CSMS sms = threePartMessage(cs.ordine);
+        SmsRecord sms = threePartMessage(cs.ordine);
         ASSERT_TRUE(m_provider.Send(m_engine, sms, 0)) << "ordine " << cs.ordine;
         const auto messages = m_sim.messages();
         ASSERT_EQ(messages.size(), 3u);
@@ -153,7 +153,7 @@ TEST_F(SendTest, RefusedAnswersFailTheSend)
 {
     // A refusal stops the message: the third part is never sent.
     m_sim.setReply(2, GatewaySim::Reply::refuse());
-    CSMS three = threePartMessage(1);
+    SmsRecord three = threePartMessage(1);
     EXPECT_FALSE(m_provider.Send(m_engine, three, 0));
     EXPECT_EQ(m_sim.messages().size(), 2u);
     EXPECT_FALSE(m_engine.isConnected(0));
@@ -161,7 +161,7 @@ TEST_F(SendTest, RefusedAnswersFailTheSend)
 
     // The gateway checks the ticket: a wrong password is refused.
     m_sim.clear();
-    CSMS wrong = exampleMessage();
+    SmsRecord wrong = exampleMessage();
     wrong.password = "sbagliata";
     EXPECT_FALSE(m_provider.Send(m_engine, wrong, 0));
     ASSERT_EQ(m_sim.messages().size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(SendTest, RefusedAnswersFailTheSend)
 TEST_F(SendTest, NoPartsOrNoGatewayMeansFailure)
 {
     // A header that leaves no room for any text: nothing is sent.
-    CSMS sms = exampleMessage();
+    SmsRecord sms = exampleMessage();
     sms.header = std::string(200, 'h');
     EXPECT_FALSE(m_provider.Send(m_engine, sms, 0));
     EXPECT_TRUE(m_sim.messages().empty());
@@ -214,7 +214,7 @@ TEST_F(SendTest, NoPartsOrNoGatewayMeansFailure)
 
 TEST_F(SendTest, TextIsConvertedAndSignatureExpanded)
 {
-    CSMS sms = exampleMessage();
+    SmsRecord sms = exampleMessage();
     sms.text = "\xE7 \xB0 \xE8";
     sms.recipient.nome = "Luigi";
     sms.signature = " <name>";
@@ -228,7 +228,7 @@ TEST_F(SendTest, TextIsConvertedAndSignatureExpanded)
 TEST_F(SendTest, PartPauseSeparatesTheParts)
 {
     m_provider.partPause = 150;
-    CSMS sms = threePartMessage(1);
+    SmsRecord sms = threePartMessage(1);
     ASSERT_TRUE(m_provider.Send(m_engine, sms, 0));
     const auto messages = m_sim.messages();
     ASSERT_EQ(messages.size(), 3u);
@@ -246,7 +246,7 @@ TEST_F(SendTest, DebugAnswersAreKeptWithoutFollowingLinks)
     ASSERT_EQ(::symlink(target.c_str(), (m_answers.path() + "/Marrowby42.html").c_str()), 0);
 
     m_sim.setReply(3, GatewaySim::Reply::custom(200, "NO CREDIT"));
-    CSMS sms = threePartMessage(1);
+    SmsRecord sms = threePartMessage(1);
     EXPECT_FALSE(m_provider.Send(m_engine, sms, 1));
 
     EXPECT_EQ(readAll(target), "precious");

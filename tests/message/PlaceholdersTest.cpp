@@ -1,8 +1,8 @@
 #include "RomeTime.h"
 
-#include "message/CSMS.h"
 #include "message/ExpansionLength.h"
 #include "message/Placeholders.h"
+#include "message/SmsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ private:
     Placeholders::RandomSource m_previous;
 };
 
-CSMS record()
+SmsRecord record()
 {
-    CSMS m;
+    SmsRecord m;
     m.recipient.numero = "1234567";
     m.recipient.intpref = "39";
     m.recipient.oppref = "347";
@@ -102,7 +102,7 @@ TEST(FindIgnoringCase, FindsAtOrAfterStart)
 
 TEST(Expand, ReplacesEveryPlaceholderInAnyCase)
 {
-    const CSMS m = record();
+    const SmsRecord m = record();
     struct Case
     {
         std::string tmpl;
@@ -129,7 +129,7 @@ TEST(Expand, ReplacesEveryPlaceholderInAnyCase)
 
 TEST(Expand, LaterStepsSearchWhatEarlierStepsPut)
 {
-    CSMS m = record();
+    SmsRecord m = record();
     // The name holds "<email>", which a later step replaces...
     m.recipient.nome = "<email>";
     EXPECT_EQ(m.Expand("<name>", 1, 1, 0), "mario@example.org");
@@ -144,7 +144,7 @@ TEST(Expand, LaterStepsSearchWhatEarlierStepsPut)
 
 TEST(Expand, RandomNumberOnlyWhenAskedForAndOncePerExpansion)
 {
-    const CSMS m = record();
+    const SmsRecord m = record();
     ScriptedRandom random({16383, 32767, 0});
     EXPECT_EQ(m.Expand("<name> <sendernum> <day>", 1, 1, 0), "Mario 7654321 05");
     EXPECT_EQ(m.ExpandWithText("<text>", 1, 1, "<rand>", 0), "<rand>");
@@ -158,7 +158,7 @@ TEST(Expand, RandomNumberOnlyWhenAskedForAndOncePerExpansion)
 
 TEST(Expand, BuiltInRandomStaysInRange)
 {
-    const CSMS m = record();
+    const SmsRecord m = record();
     for (int i = 0; i < 200; ++i) {
         const std::string v = m.Expand("<rand>", 1, 1, 0);
         ASSERT_EQ(v.size(), 9u) << v;
@@ -170,7 +170,7 @@ TEST(Expand, BuiltInRandomStaysInRange)
 
 TEST(Expand, TimeZeroIsTheStartOf1970InLocalTime)
 {
-    CSMS m = record();
+    SmsRecord m = record();
     m.time = 0;
     EXPECT_EQ(m.Expand("<day>/<month>/<year> <hour>:<minute>", 0, 0, 0), "01/01/70 01:00");
 }
@@ -179,7 +179,7 @@ TEST(Expand, TimeZeroIsTheStartOf1970InLocalTime)
 // the record's data or the template play tricks with the two numbering words.
 TEST(ExpansionLength, AgreesWithExpand)
 {
-    CSMS m = record();
+    SmsRecord m = record();
     const std::string templates[] = {
         "",
         "plain",

@@ -1,6 +1,6 @@
 #include "message/SmsCounters.h"
 #include "common/StringTable.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace quillon;
 
 TEST(SmsCounters, CountsPartsAndCharactersLeft)
 {
-    CSMS m;
+    SmsRecord m;
     m.header = "<subsms>/<nofsms> ";
     struct Case
     {
@@ -36,7 +36,7 @@ TEST(SmsCounters, CountsPartsAndCharactersLeft)
 
 TEST(SmsCounters, SelectionHidesTheCursorPosition)
 {
-    CSMS m;
+    SmsRecord m;
     m.text = "Ciao a tutti";
     const SmsCounters::Result r = SmsCounters::Compute(m, 160, 12, 9, 4);
     EXPECT_EQ(r.counters.cursorPos, 0);
@@ -51,7 +51,7 @@ TEST(SmsCounters, SelectionHidesTheCursorPosition)
 
 TEST(SmsCounters, HeaderTooLong)
 {
-    CSMS m;
+    SmsRecord m;
     m.text = "Ciao";
     // Longer than the maximum even as part 0 of 0.
     m.header = std::string(161, 'h');

@@ -1,4 +1,4 @@
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "message/Splitter.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ SmsPartList evenParts(uint32_t length, uint32_t size)
     return out;
 }
 
-CSMS message(const std::string& text, bool breakOnSpace = true, bool cutStartingSpaces = true)
+SmsRecord message(const std::string& text, bool breakOnSpace = true, bool cutStartingSpaces = true)
 {
-    CSMS m;
+    SmsRecord m;
     m.text = text;
     m.breakOnSpace = breakOnSpace;
     m.cutStartingSpaces = cutStartingSpaces;
@@ -38,7 +38,7 @@ CSMS message(const std::string& text, bool breakOnSpace = true, bool cutStarting
 const std::string kNumbering = "<subsms>/<nofsms> ";
 
 // The cut as plainly written: the header expanded for every part, passes until its length settles.
-std::optional<SmsPartList> plainSplit(const CSMS& m, int maxLength)
+std::optional<SmsPartList> plainSplit(const SmsRecord& m, int maxLength)
 {
     auto header = [&](int k, int c) { return static_cast<int>(m.Expand(m.header, k, c, 0).size()); };
     int lastHeader = header(1, 1);
@@ -100,7 +100,7 @@ TEST(Split, CutsAtLimitsSpacesAndBackslashes)
     struct Case
     {
         const char* name;
-        CSMS m;
+        SmsRecord m;
         SmsPartList expected;
     };
     const Case cases[] = {
@@ -131,7 +131,7 @@ TEST(Split, CutsAtLimitsSpacesAndBackslashes)
 
 TEST(Split, NumberedHeaderIsCutAgainWhenItGrows)
 {
-    CSMS m = message(std::string(1400, 'x'));
+    SmsRecord m = message(std::string(1400, 'x'));
     m.header = kNumbering;
     // 9/9 is as long as 1/1: eight parts of 156, a ninth of 152.
     EXPECT_EQ(m.Split(160), evenParts(1400, 156));
@@ -146,7 +146,7 @@ TEST(Split, NumberedHeaderIsCutAgainWhenItGrows)
 
 TEST(Split, SignatureIsPartOfTheBody)
 {
-    CSMS m = message("Ciao");
+    SmsRecord m = message("Ciao");
     m.recipient.nome = "Mario";
     m.signature = " <name>";
     EXPECT_EQ(m.Body(), "Ciao Mario");
@@ -156,7 +156,7 @@ TEST(Split, SignatureIsPartOfTheBody)
 
 TEST(Split, NoResultWhenAHeaderLeavesNoRoom)
 {
-    CSMS m = message("abc");
+    SmsRecord m = message("abc");
     m.header = std::string(160, 'h');
     EXPECT_FALSE(m.Split(160).has_value());
     m.header = std::string(159, 'h');
@@ -177,7 +177,7 @@ TEST(Split, NoResultWhenAHeaderLeavesNoRoom)
 
 TEST(Split, FitsCountsTextHeaderAndSignature)
 {
-    CSMS m = message(std::string(156, 'x'));
+    SmsRecord m = message(std::string(156, 'x'));
     m.header = kNumbering;
     EXPECT_TRUE(m.Fits(160));
     m.text = std::string(157, 'x');
@@ -219,7 +219,7 @@ TEST(Split, AgreesWithThePlainCut)
     const int maxLengths[] = {8, 12, 20, 40, 160};
     int cut = 0;
     for (int i = 0; i < 3000; ++i) {
-        CSMS m;
+        SmsRecord m;
         m.recipient.nome = (i % 3 == 0) ? "<subsms>" : "Mario";
         m.header = headers[random() % std::size(headers)];
         m.signature = signatures[random() % std::size(signatures)];

@@ -9,9 +9,9 @@ using namespace quillon;
 
 namespace {
 
-CContact person(std::string nome, std::string cognome, OleDate born = OleDate{})
+Contact person(std::string nome, std::string cognome, OleDate born = OleDate{})
 {
-    CContact c;
+    Contact c;
     c.nome = std::move(nome);
     c.cognome = std::move(cognome);
     c.dataNascita = born;
@@ -32,7 +32,7 @@ ContactSearch search(int field, int condition, std::string text, int mode = Cont
 
 TEST(ContactSearchTest, TextConditionsIgnoreCase)
 {
-    const CContact c = person("Mario", "Rossi");
+    const Contact c = person("Mario", "Rossi");
     struct Case
     {
         int condition;
@@ -62,11 +62,11 @@ TEST(ContactSearchTest, TextConditionsIgnoreCase)
 
 TEST(ContactSearchTest, DatesCompareByDayAndEmptyDatesAreDecember1899)
 {
-    const CContact before = person("a", "", OleDate::fromParts(1969, 12, 31, 23, 30));
-    const CContact epoch = person("b", "", OleDate::fromParts(1970, 1, 1, 15));
-    const CContact after = person("c", "", OleDate::fromParts(1985, 6, 2));
-    const CContact none = person("d", "");
-    const CContact ancient = person("e", "", OleDate::fromParts(1850, 5, 5, 12));
+    const Contact before = person("a", "", OleDate::fromParts(1969, 12, 31, 23, 30));
+    const Contact epoch = person("b", "", OleDate::fromParts(1970, 1, 1, 15));
+    const Contact after = person("c", "", OleDate::fromParts(1985, 6, 2));
+    const Contact none = person("d", "");
+    const Contact ancient = person("e", "", OleDate::fromParts(1850, 5, 5, 12));
 
     ContactSearch s = search(ContactSearch::DataNascita, ContactSearch::Less, "");
     s.date = OleDate::fromParts(1970, 1, 1, 9, 0);
@@ -99,12 +99,12 @@ protected:
     {
         for (const char* name : {"Anna", "Manuela", "Marco", "Mario", "Sara"})
             m_contacts.push_back(person(name, ""));
-        for (const CContact& c : m_contacts)
+        for (const Contact& c : m_contacts)
             m_view.push_back(&c);
     }
 
-    std::vector<CContact> m_contacts;
-    std::vector<const CContact*> m_view;
+    std::vector<Contact> m_contacts;
+    std::vector<const Contact*> m_view;
 };
 
 TEST_F(ContactSearchApplyTest, FourModes)

@@ -11,10 +11,10 @@ using namespace quillon;
 
 namespace {
 
-CContact contact(std::string nome, std::string cognome, std::string descrizione = {}, std::string numero = {},
-                 std::string oppref = {}, std::string intpref = "39")
+Contact contact(std::string nome, std::string cognome, std::string descrizione = {}, std::string numero = {},
+                std::string oppref = {}, std::string intpref = "39")
 {
-    CContact c;
+    Contact c;
     c.nome = std::move(nome);
     c.cognome = std::move(cognome);
     c.descrizione = std::move(descrizione);
@@ -24,18 +24,18 @@ CContact contact(std::string nome, std::string cognome, std::string descrizione 
     return c;
 }
 
-std::vector<std::string> names(const std::vector<const CContact*>& view)
+std::vector<std::string> names(const std::vector<const Contact*>& view)
 {
     std::vector<std::string> out;
-    for (const CContact* c : view)
+    for (const Contact* c : view)
         out.push_back(c->nome + " " + c->cognome);
     return out;
 }
 
-std::vector<const CContact*> sorted(const std::vector<CContact>& contacts, int column)
+std::vector<const Contact*> sorted(const std::vector<Contact>& contacts, int column)
 {
-    std::vector<const CContact*> view;
-    for (const CContact& c : contacts)
+    std::vector<const Contact*> view;
+    for (const Contact& c : contacts)
         view.push_back(&c);
     ContactSort::Sort(view, column);
     return view;
@@ -45,8 +45,8 @@ std::vector<const CContact*> sorted(const std::vector<CContact>& contacts, int c
 
 TEST(ContactSortTest, NameAndSurnameChainsIgnoreCase)
 {
-    const std::vector<CContact> contacts = {contact("mario", "Verdi"), contact("Anna", "rossi"),
-                                            contact("Mario", "bianchi"), contact("anna", "Bianchi")};
+    const std::vector<Contact> contacts = {contact("mario", "Verdi"), contact("Anna", "rossi"),
+                                           contact("Mario", "bianchi"), contact("anna", "Bianchi")};
     EXPECT_EQ(names(sorted(contacts, 1)),
               (std::vector<std::string>{"anna Bianchi", "Anna rossi", "Mario bianchi", "mario Verdi"}));
     EXPECT_EQ(names(sorted(contacts, 2)),
@@ -64,8 +64,8 @@ TEST(ContactSortTest, AccentedCapitalsFoldAndSortAfterAscii)
 
 TEST(ContactSortTest, EachColumnFallsBackOnItsChain)
 {
-    CContact a = contact("Bruno", "Rossi", "casa", "1234567", "347");
-    CContact b = contact("Anna", "Rossi", "casa", "1234567", "347");
+    Contact a = contact("Bruno", "Rossi", "casa", "1234567", "347");
+    Contact b = contact("Anna", "Rossi", "casa", "1234567", "347");
     // Equal first keys: columns 0, 3, 7 and 8 fall back on surname then name, so Anna comes first.
     for (int column : {0, 2, 3, 7, 8})
         EXPECT_GT(ContactSort::Compare(a, b, column), 0) << "column " << column;
@@ -79,23 +79,23 @@ TEST(ContactSortTest, EachColumnFallsBackOnItsChain)
     EXPECT_LT(ContactSort::Compare(a, b, 7), 0); // empty e-mail first
 
     // Column 4 reads international prefix, then operator prefix, then number, exactly.
-    CContact c = contact("x", "", "", "0000001", "999", "1");
+    Contact c = contact("x", "", "", "0000001", "999", "1");
     EXPECT_LT(ContactSort::Compare(c, a, 4), 0);
     EXPECT_GT(ContactSort::Compare(c, a, 5), 0);
     EXPECT_LT(ContactSort::Compare(c, a, 6), 0);
-    CContact upper = contact("x", "", "", "12A"), lower = contact("x", "", "", "12a");
+    Contact upper = contact("x", "", "", "12A"), lower = contact("x", "", "", "12a");
     EXPECT_LT(ContactSort::Compare(upper, lower, 6), 0);
 }
 
 TEST(ContactSortTest, BirthDatesInTimeOrderEmptyAsTheEpochDay)
 {
-    CContact old = contact("a", "1"), evening = contact("b", "2"), morning = contact("c", "3"),
-             none = contact("d", "4"), recent = contact("e", "5");
+    Contact old = contact("a", "1"), evening = contact("b", "2"), morning = contact("c", "3"),
+            none = contact("d", "4"), recent = contact("e", "5");
     old.dataNascita = OleDate::fromParts(1850, 3, 1);
     morning.dataNascita = OleDate::fromParts(1899, 12, 29, 6);
     evening.dataNascita = OleDate::fromParts(1899, 12, 29, 18);
     recent.dataNascita = OleDate::fromParts(1970, 1, 1);
-    const std::vector<CContact> contacts = {recent, none, evening, old, morning};
+    const std::vector<Contact> contacts = {recent, none, evening, old, morning};
     EXPECT_EQ(names(sorted(contacts, 8)), (std::vector<std::string>{"a 1", "c 3", "b 2", "d 4", "e 5"}));
 }
 
@@ -108,9 +108,9 @@ TEST(ContactSortTest, SortAgreesWithTheChainOnAwkwardTexts)
         "",     "a",     "A", "ab", "abcdefgh", "ABCDEFGHi", "abcdefghj", std::string("ab\0", 3),
         "\xC9", "\xE9z", "3", "39", "390",      "3900",      "347"};
     auto pick = [&] { return pieces[random() % std::size(pieces)]; };
-    std::vector<CContact> contacts;
+    std::vector<Contact> contacts;
     for (int i = 0; i < 400; ++i) {
-        CContact c;
+        Contact c;
         c.nome = pick();
         c.cognome = pick();
         c.descrizione = pick();
@@ -124,7 +124,7 @@ TEST(ContactSortTest, SortAgreesWithTheChainOnAwkwardTexts)
         contacts.push_back(c);
     }
     for (int column = 0; column < ContactSort::kColumns; ++column) {
-        const std::vector<const CContact*> view = sorted(contacts, column);
+        const std::vector<const Contact*> view = sorted(contacts, column);
         for (size_t i = 1; i < view.size(); ++i)
             ASSERT_LE(ContactSort::Compare(*view[i - 1], *view[i], column), 0)
                 << "column " << column << " at " << i;

@@ -11,9 +11,9 @@ using namespace quillon;
 
 namespace {
 
-CContact number(std::string nome, std::string oppref, std::string numero, std::string intpref = "39")
+Contact number(std::string nome, std::string oppref, std::string numero, std::string intpref = "39")
 {
-    CContact c;
+    Contact c;
     c.nome = std::move(nome);
     c.oppref = std::move(oppref);
     c.numero = std::move(numero);
@@ -21,10 +21,10 @@ CContact number(std::string nome, std::string oppref, std::string numero, std::s
     return c;
 }
 
-std::vector<const CContact*> view(const PhoneBook& book)
+std::vector<const Contact*> view(const PhoneBook& book)
 {
-    std::vector<const CContact*> v;
-    for (const CContact& c : book.Contacts())
+    std::vector<const Contact*> v;
+    for (const Contact& c : book.Contacts())
         v.push_back(&c);
     return v;
 }
@@ -34,7 +34,7 @@ std::vector<std::vector<std::string>> names(const std::vector<DuplicateFinder::G
     std::vector<std::vector<std::string>> out;
     for (const auto& g : groups) {
         out.emplace_back();
-        for (const CContact* c : g)
+        for (const Contact* c : g)
             out.back().push_back(c->nome);
     }
     return out;
@@ -46,7 +46,7 @@ TEST(DuplicateFinderTest, GroupsInNumberOrderLastGroupIncluded)
 {
     PhoneBook book;
     // Added at the head, so the list runs from the last added to the first.
-    for (const CContact& c :
+    for (const Contact& c :
          {number("z1", "399", "9999999"), number("b1", "333", "7654321"), number("a1", "347", "1234567"),
           number("solo", "340", "1"), number("a2", "347", "1234567"), number("b2", "333", "7654321"),
           number("a3", "347", "1234567"), number("z2", "399", "9999999")})

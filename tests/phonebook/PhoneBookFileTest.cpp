@@ -23,9 +23,9 @@ namespace {
 
 const std::string kPassword = "passwordsegreta!";
 
-std::list<CContact> sampleContacts()
+std::list<Contact> sampleContacts()
 {
-    CContact mario;
+    Contact mario;
     mario.nome = "Mario";
     mario.cognome = "Rossi";
     mario.descrizione = "ufficio";
@@ -34,7 +34,7 @@ std::list<CContact> sampleContacts()
     mario.email = "m@x.it";
     mario.dataNascita = OleDate::fromParts(1970, 3, 5);
 
-    CContact lucia;
+    Contact lucia;
     lucia.nome = "Lucia \xE8 \x80"; // Windows-1252 bytes travel as they are
     lucia.intpref = "41";
     lucia.oppref = "079";
@@ -42,16 +42,16 @@ std::list<CContact> sampleContacts()
     lucia.descrizione = std::string(300, 'd'); // a length that needs the 16-bit prefix
     lucia.ordine = 0;
 
-    CContact bare;
+    Contact bare;
     bare.Clear();
     return {mario, lucia, bare};
 }
 
-void expectSameContacts(const std::list<CContact>& actual, const std::list<CContact>& expected)
+void expectSameContacts(const std::list<Contact>& actual, const std::list<Contact>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     auto a = actual.begin();
-    for (const CContact& e : expected) {
+    for (const Contact& e : expected) {
         EXPECT_EQ(a->nome, e.nome);
         EXPECT_EQ(a->cognome, e.cognome);
         EXPECT_EQ(a->descrizione, e.descrizione);
@@ -66,7 +66,7 @@ void expectSameContacts(const std::list<CContact>& actual, const std::list<CCont
     }
 }
 
-std::string encode(const std::list<CContact>& contacts, int kind, const std::string& password = {})
+std::string encode(const std::list<Contact>& contacts, int kind, const std::string& password = {})
 {
     std::string out;
     EXPECT_EQ(PhoneBookFile::Encode(contacts, kind, password, out), 1);
@@ -102,12 +102,12 @@ TEST(PhoneBookFile, EmptyPhonebookFilesAreByteExact)
 TEST(PhoneBookFile, PlainAndProtectedFilesRoundTripThroughFiles)
 {
     TempDir dir;
-    const std::list<CContact> contacts = sampleContacts();
+    const std::list<Contact> contacts = sampleContacts();
     for (int kind : {PhoneBookFile::Plain, PhoneBookFile::Protected}) {
         SCOPED_TRACE(kind);
         const std::string path = dir.file("copy.qlx");
         PhoneBook source;
-        source.AppendContacts(std::list<CContact>(contacts));
+        source.AppendContacts(std::list<Contact>(contacts));
         ASSERT_EQ(source.Write(path, kind, kPassword), 1);
 
         struct stat st;
@@ -121,7 +121,7 @@ TEST(PhoneBookFile, PlainAndProtectedFilesRoundTripThroughFiles)
         }
 
         PhoneBook loaded;
-        loaded.AddContact(CContact()); // replaced
+        loaded.AddContact(Contact()); // replaced
         loaded.SetModified(false);
         ASSERT_EQ(loaded.Load(path, kind, kPassword, false), 1);
         EXPECT_TRUE(loaded.IsModified());
@@ -138,7 +138,7 @@ TEST(PhoneBookFile, CountsFrom65535OnUseTheThirtyTwoBitEscape)
 {
     for (uint32_t n : {65534u, 65535u, 65536u}) {
         SCOPED_TRACE(n);
-        const std::list<CContact> contacts(n);
+        const std::list<Contact> contacts(n);
         const std::string file = encode(contacts, PhoneBookFile::Plain);
         std::string expectedCount = "\xFE\xFF"s;
         if (n >= 65535) {
@@ -147,19 +147,19 @@ TEST(PhoneBookFile, CountsFrom65535OnUseTheThirtyTwoBitEscape)
                 expectedCount += static_cast<char>((n >> shift) & 0xFF);
         }
         EXPECT_EQ(hex(file.substr(5, expectedCount.size())), hex(expectedCount));
-        std::list<CContact> read;
+        std::list<Contact> read;
         ASSERT_EQ(PhoneBookFile::Decode(file, PhoneBookFile::Plain, {}, read), 1);
         EXPECT_EQ(read.size(), n);
     }
-    std::list<CContact> read;
-    const std::string protectedFile = encode(std::list<CContact>(65535), PhoneBookFile::Protected, "pw");
+    std::list<Contact> read;
+    const std::string protectedFile = encode(std::list<Contact>(65535), PhoneBookFile::Protected, "pw");
     ASSERT_EQ(PhoneBookFile::Decode(protectedFile, PhoneBookFile::Protected, "pw", read), 1);
     EXPECT_EQ(read.size(), 65535u);
 }
 
 TEST(PhoneBookFile, TextExportsHaveAHeaderAndCrLfRows)
 {
-    std::list<CContact> contacts = sampleContacts();
+    std::list<Contact> contacts = sampleContacts();
     contacts.resize(1);
     EXPECT_EQ(encode(contacts, PhoneBookFile::TabText),
               "Nome\tCognome\tDescrizione\tPrefisso Internazionale\tPrefisso Operatore\tNumero\tE-mail\t"
@@ -206,9 +206,9 @@ TEST(PhoneBookFile, LoadResultsAndAFailedLoadLeavesTheListAsItWas)
         if (!c.bytes.empty())
             writeAll(path, c.bytes);
         PhoneBook book;
-        book.AddContact(CContact());
+        book.AddContact(Contact());
         book.SetModified(false);
-        const CContact* kept = &book.Contacts().front();
+        const Contact* kept = &book.Contacts().front();
         EXPECT_EQ(book.Load(path, c.kind, c.password, false), c.result);
         ASSERT_EQ(book.Count(), 1u);
         EXPECT_EQ(&book.Contacts().front(), kept);
@@ -236,19 +236,19 @@ TEST(PhoneBookFile, DetectKindReadsOnlyTheMagic)
 // when asked to, and leave the phonebook untouched otherwise.
 TEST(PhoneBookFile, AFileCutAtEveryPositionFailsWithoutHarm)
 {
-    const std::list<CContact> contacts = sampleContacts();
+    const std::list<Contact> contacts = sampleContacts();
     for (int kind : {PhoneBookFile::Plain, PhoneBookFile::Protected}) {
         SCOPED_TRACE(kind);
         const std::string file = encode(contacts, kind, kPassword);
         // Where each contact ends in the plaintext stream (the second magic of kind 5 counted).
         std::vector<size_t> ends;
-        std::list<CContact> prefix;
-        for (const CContact& c : contacts) {
+        std::list<Contact> prefix;
+        for (const Contact& c : contacts) {
             prefix.push_back(c);
             ends.push_back(encode(prefix, PhoneBookFile::Plain).size() + (kind == 5 ? 5 : 0));
         }
         for (size_t cut = 0; cut < file.size(); ++cut) {
-            std::list<CContact> read;
+            std::list<Contact> read;
             const int result = PhoneBookFile::Decode(file.substr(0, cut), kind, kPassword, read);
             ASSERT_EQ(result, cut < 5 ? -3 : -5) << cut;
             size_t whole = 0;
@@ -266,7 +266,7 @@ TEST(PhoneBookFile, AFileCutAtEveryPositionFailsWithoutHarm)
     for (size_t cut = 0; cut < file.size(); cut += 7) {
         writeAll(dir.file("cut.qlx"), file.substr(0, cut));
         PhoneBook book;
-        book.AddContact(CContact());
+        book.AddContact(Contact());
         EXPECT_LT(book.Load(dir.file("cut.qlx"), 1, {}, false), 0);
         EXPECT_EQ(book.Count(), 1u);
     }
@@ -278,7 +278,7 @@ TEST(PhoneBookFile, ADamagedLoadMayKeepTheContactsReadBeforeTheDamage)
     const std::string file = encode(sampleContacts(), PhoneBookFile::Protected, kPassword);
     writeAll(dir.file("damaged.qlx"), file + "xyz");
     PhoneBook book;
-    book.AddContact(CContact());
+    book.AddContact(Contact());
     EXPECT_EQ(book.Load(dir.file("damaged.qlx"), 5, kPassword, false, PhoneBook::OnDamage::KeepReadContacts),
               -5);
     expectSameContacts(book.Contacts(), sampleContacts());
@@ -307,8 +307,8 @@ TEST(PhoneBookFile, OldFilesReadVersionOneAndTwoRecordsAsCleanContacts)
     writeAll(dir.file("Rubrica.sm2"), file);
 
     PhoneBook book;
-    book.AddContact(CContact());
-    CContact existing;
+    book.AddContact(Contact());
+    Contact existing;
     existing.nome = "Existing";
     book.AddContact(existing);
     ASSERT_EQ(book.ImportOld(dir.file("Rubrica.sm2"), true), 1);
@@ -343,7 +343,7 @@ TEST(PhoneBookFile, OldFilesReadVersionOneAndTwoRecordsAsCleanContacts)
 TEST(PhoneBookFile, OldExportWritesTheRecordVersionOfItsExtensionAndRestoresTheGlobalOne)
 {
     TempDir dir;
-    CContact c;
+    Contact c;
     c.nome = "Anna";
     c.descrizione = "casa";
     c.oppref = "02";
@@ -352,17 +352,17 @@ TEST(PhoneBookFile, OldExportWritesTheRecordVersionOfItsExtensionAndRestoresTheG
     PhoneBook book;
     book.AddContact(c);
 
-    ASSERT_EQ(Cellulare::SetArchiveVersion(2), 2);
+    ASSERT_EQ(MobileNumber::SetArchiveVersion(2), 2);
     ASSERT_EQ(book.ExportOld(dir.file("a.sms"), "sms"), 1);
     EXPECT_EQ(readAll(dir.file("a.sms")), "\x01\x00"s + oldRecord(1, {"Anna", "39", "02", "123456"}));
     ASSERT_EQ(book.ExportOld(dir.file("a.sm2"), "SM2"), 1);
     EXPECT_EQ(readAll(dir.file("a.sm2")), "\x01\x00"s + oldRecord(2, {"Anna", "casa", "39", "02", "123456"}));
-    EXPECT_EQ(Cellulare::ArchiveVersion(), 2);
+    EXPECT_EQ(MobileNumber::ArchiveVersion(), 2);
 
     // A file that cannot be created: 0, no message, the global version back as well.
     ScriptedMessageBox boxes;
     EXPECT_EQ(book.ExportOld(dir.file("missing/a.dat"), "dat"), 0);
-    EXPECT_EQ(Cellulare::ArchiveVersion(), 2);
+    EXPECT_EQ(MobileNumber::ArchiveVersion(), 2);
 
     PhoneBook reread;
     ASSERT_EQ(reread.ImportOld(dir.file("a.sm2"), false), 1);
@@ -374,7 +374,7 @@ TEST(PhoneBookFile, WriteFailuresAndKindsItCannotWrite)
 {
     TempDir dir;
     PhoneBook book;
-    book.AddContact(CContact());
+    book.AddContact(Contact());
     book.SetModified(false);
     {
         ScriptedMessageBox boxes;

@@ -11,9 +11,9 @@ using namespace quillon;
 
 namespace {
 
-CContact contact(std::string nome, std::string cognome, std::string numero = "1234567")
+Contact contact(std::string nome, std::string cognome, std::string numero = "1234567")
 {
-    CContact c;
+    Contact c;
     c.nome = std::move(nome);
     c.cognome = std::move(cognome);
     c.oppref = "347";
@@ -76,7 +76,7 @@ TEST_F(PhoneBookTableModelTest, DescendingIsTheExactReverseWithTies)
         m_book.AddContact(contact(name, "Same", "0"));
     PhoneBookTableModel model(m_book);
     model.SetSort(6, true);
-    std::vector<const CContact*> ascending;
+    std::vector<const Contact*> ascending;
     for (int r = 0; r < model.rowCount(); ++r)
         ascending.push_back(model.GetContactAt(r));
     model.ColumnClicked(6);
@@ -86,11 +86,11 @@ TEST_F(PhoneBookTableModelTest, DescendingIsTheExactReverseWithTies)
 
 TEST_F(PhoneBookTableModelTest, HeadersAlignmentTooltipsAndDates)
 {
-    CContact c = contact(std::string(60, 'n'), std::string(30, 'c'));
+    Contact c = contact(std::string(60, 'n'), std::string(30, 'c'));
     c.descrizione = "uff\xEC"
                     "cio";
     m_book.AddContact(c);
-    CContact born = contact("Bea", "Neri");
+    Contact born = contact("Bea", "Neri");
     born.dataNascita = OleDate::fromParts(1965, 3, 5);
     m_book.AddContact(born);
     PhoneBookTableModel model(m_book);
@@ -108,7 +108,7 @@ TEST_F(PhoneBookTableModelTest, HeadersAlignmentTooltipsAndDates)
     EXPECT_EQ(tip.size(), 80);
     EXPECT_TRUE(tip.startsWith(QString(60, 'n')));
     EXPECT_EQ(model.data(model.index(1, 2), Qt::ToolTipRole).toString(), "Bea Neri, +39-347-1234567");
-    EXPECT_EQ(model.data(model.index(3, 0), PhoneBookTableModel::OrdineRole).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(3, 0), PhoneBookTableModel::OrderRole).toInt(), 1);
 }
 
 TEST_F(PhoneBookTableModelTest, SuspendedChangesRebuildOnceAndRemovedRowsAreNotRead)
@@ -116,7 +116,7 @@ TEST_F(PhoneBookTableModelTest, SuspendedChangesRebuildOnceAndRemovedRowsAreNotR
     PhoneBookTableModel model(m_book);
     const int before = model.RebuildCount();
     m_book.SuspendNotifications();
-    const CContact* first = model.GetContactAt(0);
+    const Contact* first = model.GetContactAt(0);
     m_book.RemoveAt(m_book.FindNode(first));
     m_book.RemoveAt(m_book.FindNode(model.GetContactAt(1)));
     EXPECT_EQ(model.RebuildCount(), before);

@@ -10,9 +10,9 @@ using namespace quillon;
 
 namespace {
 
-CContact contact(const std::string& nome, const std::string& numero = "1234567")
+Contact contact(const std::string& nome, const std::string& numero = "1234567")
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.oppref = "347";
     c.numero = numero;
@@ -22,7 +22,7 @@ CContact contact(const std::string& nome, const std::string& numero = "1234567")
 std::vector<std::string> names(const PhoneBook& book)
 {
     std::vector<std::string> out;
-    for (const CContact& c : book.Contacts())
+    for (const Contact& c : book.Contacts())
         out.push_back(c.nome);
     return out;
 }
@@ -43,7 +43,7 @@ TEST(PhoneBook, EveryChangeNotifiesEachObserverOnceAndSetsModified)
     book.AddObserver(&a);
     book.AddObserver(&a); // no duplicate
     book.AddObserver(&b);
-    book.SetContactEditor([](CContact& c) {
+    book.SetContactEditor([](Contact& c) {
         c.nome = "Edited";
         return true;
     });
@@ -73,7 +73,7 @@ TEST(PhoneBook, EditorCancelOrNoEditorLeavesTheContactAndTheFlagsAlone)
     book.AddObserver(&observer);
 
     EXPECT_FALSE(book.EditContact(node)); // no editor set
-    book.SetContactEditor([](CContact& c) {
+    book.SetContactEditor([](Contact& c) {
         c.nome = "Changed in the dialog";
         return false; // Cancel
     });
@@ -83,8 +83,8 @@ TEST(PhoneBook, EditorCancelOrNoEditorLeavesTheContactAndTheFlagsAlone)
     EXPECT_FALSE(book.IsModified());
     EXPECT_EQ(observer.calls, 0);
 
-    const CContact* address = &*node;
-    book.SetContactEditor([](CContact& c) {
+    const Contact* address = &*node;
+    book.SetContactEditor([](Contact& c) {
         c.nome = "Anna Maria";
         c.ordine = 0;
         return true;
@@ -121,7 +121,7 @@ TEST(PhoneBook, SuspendedChangesNotifyOnceAtResumeAndOnlyIfSomethingChanged)
 TEST(PhoneBook, NodesAndAddressesStayValidWhileOthersAreRemoved)
 {
     PhoneBook book;
-    std::vector<const CContact*> rows; // what a view keeps
+    std::vector<const Contact*> rows; // what a view keeps
     for (int i = 0; i < 100; ++i)
         rows.push_back(&*book.AddContact(contact("C" + std::to_string(i))));
 
@@ -137,7 +137,7 @@ TEST(PhoneBook, NodesAndAddressesStayValidWhileOthersAreRemoved)
         EXPECT_EQ(node->nome, "C" + std::to_string(i));
     }
     // A removed contact, a foreign one and null are not found, and removing End() does nothing.
-    const CContact foreign = contact("X");
+    const Contact foreign = contact("X");
     EXPECT_EQ(book.FindNode(rows[0]), book.End());
     EXPECT_EQ(book.FindNode(&foreign), book.End());
     EXPECT_EQ(book.FindNode(nullptr), book.End());

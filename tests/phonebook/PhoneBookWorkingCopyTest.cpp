@@ -23,9 +23,9 @@ using Result = PhoneBookWorkingCopy::StartResult;
 
 namespace {
 
-CContact contact(const std::string& nome)
+Contact contact(const std::string& nome)
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.oppref = "347";
     c.numero = "1234567";
@@ -34,7 +34,7 @@ CContact contact(const std::string& nome)
 
 std::string fileOf(const std::vector<std::string>& names, int kind, const std::string& password = {})
 {
-    std::list<CContact> contacts;
+    std::list<Contact> contacts;
     for (const std::string& n : names)
         contacts.push_back(contact(n));
     std::string out;
@@ -45,7 +45,7 @@ std::string fileOf(const std::vector<std::string>& names, int kind, const std::s
 // An old "Rubrica.dat": version-1 records.
 std::string oldFileOf(const std::vector<std::string>& names)
 {
-    std::list<CContact> contacts;
+    std::list<Contact> contacts;
     for (const std::string& n : names)
         contacts.push_back(contact(n));
     return PhoneBookFile::EncodeOld(contacts, "dat");
@@ -54,7 +54,7 @@ std::string oldFileOf(const std::vector<std::string>& names)
 std::vector<std::string> names(const PhoneBook& book)
 {
     std::vector<std::string> out;
-    for (const CContact& c : book.Contacts())
+    for (const Contact& c : book.Contacts())
         out.push_back(c.nome);
     return out;
 }

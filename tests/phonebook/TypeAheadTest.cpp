@@ -12,16 +12,16 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"Anna", "Mario", "Roberto", "rosa", "Rudi", "Sara"}) {
-            CContact c;
+            Contact c;
             c.nome = name;
             m_contacts.push_back(c);
         }
-        for (const CContact& c : m_contacts)
+        for (const Contact& c : m_contacts)
             m_view.push_back(&c);
     }
 
-    std::vector<CContact> m_contacts;
-    std::vector<const CContact*> m_view;
+    std::vector<Contact> m_contacts;
+    std::vector<const Contact*> m_view;
     TypeAhead m_typeAhead;
 };
 
@@ -79,5 +79,5 @@ TEST_F(TypeAheadTest, OtherCharactersAreNotTakenAndEmptyThePrefix)
         EXPECT_FALSE(m_typeAhead.Type(c, m_view, 2).handled);
         EXPECT_EQ(m_typeAhead.Prefix(), "");
     }
-    EXPECT_EQ(m_typeAhead.Type('a', std::vector<const CContact*>{}, -1).position, -1);
+    EXPECT_EQ(m_typeAhead.Type('a', std::vector<const Contact*>{}, -1).position, -1);
 }

@@ -1,9 +1,9 @@
-#include "phonebook/CRubricaListCtrl.h"
-#include "phonebook/CSearchContactsDlg.h"
-#include "phonebook/CSelectContactsDlg.h"
+#include "phonebook/ContactListView.h"
 #include "phonebook/ContactSearchCommand.h"
+#include "phonebook/DuplicateContactsDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookTableModel.h"
+#include "phonebook/SearchContactsDialog.h"
 #include "widgets/UiText.h"
 
 #include "ScriptedMessageBox.h"
@@ -65,9 +65,9 @@ void typeInto(QComboBox* combo, const QString& text)
     QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
 }
 
-CContact person(const std::string& nome, int year = 0, int month = 1, int day = 1)
+Contact person(const std::string& nome, int year = 0, int month = 1, int day = 1)
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.cognome = "Cognome " + nome;
     c.intpref = "39";
@@ -77,9 +77,9 @@ CContact person(const std::string& nome, int year = 0, int month = 1, int day = 
     return c;
 }
 
-CContact number(const std::string& nome, const std::string& oppref, const std::string& numero)
+Contact number(const std::string& nome, const std::string& oppref, const std::string& numero)
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.intpref = "39";
     c.oppref = oppref;
@@ -97,8 +97,8 @@ public:
 private:
     typename Dialog::Runner m_previous;
 };
-using SearchRunner = RunnerScope<CSearchContactsDlg>;
-using SelectRunner = RunnerScope<CSelectContactsDlg>;
+using SearchRunner = RunnerScope<SearchContactsDialog>;
+using SelectRunner = RunnerScope<DuplicateContactsDialog>;
 
 // A phonebook shown in a plain multi-selection table over the phonebook's own model.
 class ListFixture : public ::testing::Test
@@ -112,7 +112,7 @@ protected:
         view.resize(600, 300);
     }
 
-    void add(const CContact& c) { book.AddContact(c); }
+    void add(const Contact& c) { book.AddContact(c); }
 
     int rowOf(const std::string& nome) const
     {
@@ -142,7 +142,7 @@ protected:
 
     std::string current() const
     {
-        const CContact* c = model.GetContactAt(view.currentIndex().row());
+        const Contact* c = model.GetContactAt(view.currentIndex().row());
         return c ? c->nome : std::string();
     }
 
@@ -160,7 +160,7 @@ struct Search
     QDate date;
     int mode;
 
-    bool operator()(CSearchContactsDlg& dialog) const
+    bool operator()(SearchContactsDialog& dialog) const
     {
         dialog.show();
         dialog.fieldList()->setCurrentIndex(field);
@@ -169,7 +169,7 @@ struct Search
             QTest::keyClicks(dialog.textEdit(), text);
         else
             dialog.datePicker()->setDate(date);
-        clickRadio(&dialog, CSearchContactsDlg::kFirstMode + mode);
+        clickRadio(&dialog, SearchContactsDialog::kFirstMode + mode);
         QTest::mouseClick(child(&dialog, 1), Qt::LeftButton);
         return dialog.result() == QDialog::Accepted;
     }
@@ -179,7 +179,7 @@ struct Search
 
 TEST(SearchContactsDialogTest, FieldChoiceRefillsConditionsAndSwapsTextAndDate)
 {
-    CSearchContactsDlg dialog;
+    SearchContactsDialog dialog;
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -254,20 +254,20 @@ TEST(SearchContactsDialogTest, AskGivesTheSearchOnCercaAndNothingOnCancella)
 {
     {
         SearchRunner runner(Search{ContactSearch::Cognome, ContactSearch::Contains, "oss", {}, 1});
-        const std::optional<ContactSearch> s = CSearchContactsDlg::Ask(nullptr);
+        const std::optional<ContactSearch> s = SearchContactsDialog::Ask(nullptr);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->field, ContactSearch::Cognome);
         EXPECT_EQ(s->condition, ContactSearch::Contains);
         EXPECT_EQ(s->text, "oss");
         EXPECT_EQ(s->mode, ContactSearch::AddToSelection);
     }
-    SearchRunner runner([](CSearchContactsDlg& dialog) {
+    SearchRunner runner([](SearchContactsDialog& dialog) {
         dialog.show();
         dialog.fieldList()->setCurrentIndex(0);
         QTest::mouseClick(child(&dialog, 2), Qt::LeftButton);
         return dialog.result() == QDialog::Accepted;
     });
-    EXPECT_FALSE(CSearchContactsDlg::Ask(nullptr));
+    EXPECT_FALSE(SearchContactsDialog::Ask(nullptr));
 }
 
 class ContactSearchFlowTest : public ListFixture
@@ -359,7 +359,7 @@ TEST_F(ContactSearchFlowTest, FocusGoesToTheLastRowFoundAndTheFirstIsShown)
 TEST_F(ContactSearchFlowTest, CancellaChangesNothing)
 {
     select({"Luigi", "Anna"});
-    SearchRunner runner([](CSearchContactsDlg& dialog) {
+    SearchRunner runner([](SearchContactsDialog& dialog) {
         dialog.fieldList()->setCurrentIndex(0);
         dialog.reject();
         return false;
@@ -370,12 +370,12 @@ TEST_F(ContactSearchFlowTest, CancellaChangesNothing)
 
 TEST(SelectContactsDialogTest, ShowsTheGroupAndReportsTheChoice)
 {
-    CContact a = number("Mario", "347", "1234567");
+    Contact a = number("Mario", "347", "1234567");
     a.cognome = "Rossi";
     a.descrizione = "ufficio";
     a.email = "mario.rossi@example.org";
-    CContact b = number("Maria", "347", "1234567");
-    CContact c = number("Niccolò", "347", "1234567");
+    Contact b = number("Maria", "347", "1234567");
+    Contact c = number("Niccolò", "347", "1234567");
     c.nome = "Niccol\xF2";
     const DuplicateFinder::Group group = {&a, &b, &c};
 
@@ -386,12 +386,12 @@ TEST(SelectContactsDialogTest, ShowsTheGroupAndReportsTheChoice)
         DuplicateFinder::Choice choice;
     };
     const Case cases[] = {
-        {CSelectContactsDlg::kRemoveSelected, {0, 2}, DuplicateFinder::RemoveSelected},
-        {CSelectContactsDlg::kKeepSelected, {1}, DuplicateFinder::KeepSelected},
-        {CSelectContactsDlg::kKeepAll, {1}, DuplicateFinder::KeepAll},
+        {DuplicateContactsDialog::kRemoveSelected, {0, 2}, DuplicateFinder::RemoveSelected},
+        {DuplicateContactsDialog::kKeepSelected, {1}, DuplicateFinder::KeepSelected},
+        {DuplicateContactsDialog::kKeepAll, {1}, DuplicateFinder::KeepAll},
     };
     for (const Case& k : cases) {
-        CSelectContactsDlg dialog(group);
+        DuplicateContactsDialog dialog(group);
         dialog.show();
         QTableWidget* list = child<QTableWidget>(&dialog, 1000);
         ASSERT_EQ(list, dialog.list());
@@ -413,7 +413,7 @@ TEST(SelectContactsDialogTest, ShowsTheGroupAndReportsTheChoice)
             const QRect cell = list->visualRect(list->model()->index(row, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
         }
-        if (k.button == CSelectContactsDlg::kKeepSelected)
+        if (k.button == DuplicateContactsDialog::kKeepSelected)
             saveScreenshot(&dialog, QStringLiteral("select_contacts"));
         QTest::mouseClick(child(&dialog, k.button), Qt::LeftButton);
         EXPECT_EQ(dialog.choice(), k.choice) << k.button;
@@ -424,7 +424,7 @@ TEST(SelectContactsDialogTest, ShowsTheGroupAndReportsTheChoice)
     }
 
     // Closing the dialog keeps everything, whatever is selected.
-    CSelectContactsDlg dialog(group);
+    DuplicateContactsDialog dialog(group);
     dialog.list()->selectAll();
     dialog.reject();
     EXPECT_EQ(dialog.choice(), DuplicateFinder::KeepAll);
@@ -439,7 +439,7 @@ protected:
 
 TEST_F(DuplicateSearchTest, WalksEveryGroupAndRebuildsOnceAtTheEnd)
 {
-    for (const CContact& c :
+    for (const Contact& c :
          {number("a1", "347", "1234567"), number("b1", "333", "7654321"), number("solo", "340", "1"),
           number("a2", "347", "1234567"), number("b2", "333", "7654321"), number("a3", "347", "1234567")})
         add(c);
@@ -447,13 +447,13 @@ TEST_F(DuplicateSearchTest, WalksEveryGroupAndRebuildsOnceAtTheEnd)
     const int rebuilds = model.RebuildCount();
     const int rows = model.rowCount();
 
-    SelectRunner runner([&](CSelectContactsDlg& dialog) {
+    SelectRunner runner([&](DuplicateContactsDialog& dialog) {
         shown.emplace_back();
         for (int row = 0; row < dialog.list()->rowCount(); ++row)
             shown.back().push_back(ui::fromQt(dialog.list()->item(row, 0)->text()));
         if (shown.size() == 1) {
             // "Mantieni i contatti selezionati" with nothing selected drops the whole group.
-            QTest::mouseClick(child(&dialog, CSelectContactsDlg::kKeepSelected), Qt::LeftButton);
+            QTest::mouseClick(child(&dialog, DuplicateContactsDialog::kKeepSelected), Qt::LeftButton);
             return;
         }
         // The first group is gone from the phonebook, the list not yet rebuilt: its rows read nothing,
@@ -473,7 +473,7 @@ TEST_F(DuplicateSearchTest, WalksEveryGroupAndRebuildsOnceAtTheEnd)
         EXPECT_EQ(empty, 2);
         EXPECT_FALSE(view.grab().isNull());
         dialog.list()->selectRow(1);
-        QTest::mouseClick(child(&dialog, CSelectContactsDlg::kRemoveSelected), Qt::LeftButton);
+        QTest::mouseClick(child(&dialog, DuplicateContactsDialog::kRemoveSelected), Qt::LeftButton);
     });
     RunDuplicateSearch(nullptr, book, model, view);
 
@@ -482,7 +482,7 @@ TEST_F(DuplicateSearchTest, WalksEveryGroupAndRebuildsOnceAtTheEnd)
     EXPECT_EQ(Names(shown[0].begin(), shown[0].end()), (Names{"b1", "b2"}));
     EXPECT_EQ(Names(shown[1].begin(), shown[1].end()), (Names{"a1", "a2", "a3"}));
     Names left;
-    for (const CContact& c : book.Contacts())
+    for (const Contact& c : book.Contacts())
         left.insert(c.nome);
     Names expected = {"solo", "a1", "a2", "a3"};
     expected.erase(shown[1][1]);
@@ -497,7 +497,7 @@ TEST_F(DuplicateSearchTest, KeepingEverythingRemovesNothing)
     add(number("x1", "347", "1"));
     add(number("x2", "347", "1"));
     const int rebuilds = model.RebuildCount();
-    SelectRunner runner([&](CSelectContactsDlg& dialog) {
+    SelectRunner runner([&](DuplicateContactsDialog& dialog) {
         dialog.list()->selectAll();
         dialog.reject();
     });
@@ -511,7 +511,7 @@ TEST_F(DuplicateSearchTest, NoRepeatedNumberSaysSo)
     add(number("x", "347", "1234567"));
     add(number("y", "347", "1234568"));
     add(number("z", "333", "1234567"));
-    SelectRunner runner([&](CSelectContactsDlg&) { ADD_FAILURE() << "no group expected"; });
+    SelectRunner runner([&](DuplicateContactsDialog&) { ADD_FAILURE() << "no group expected"; });
     ScriptedMessageBox box;
     box.expect("Nessun contatto duplicato trovato.");
     RunDuplicateSearch(nullptr, book, model, view);
@@ -528,11 +528,11 @@ TEST_F(DuplicateSearchTest, NoRepeatedNumberSaysSo)
 TEST(PhoneBookListSearchTest, SearchAndDuplicatesThroughTheList)
 {
     PhoneBook book;
-    for (const CContact& c :
+    for (const Contact& c :
          {number("Mario", "347", "1"), number("Manuela", "333", "2"), number("Emma", "340", "3"),
           number("Marta bis", "333", "2"), number("Zoe", "340", "3")})
         book.AddContact(c);
-    CRubricaListCtrl list(book);
+    ContactListView list(book);
     list.resize(600, 300);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -542,17 +542,17 @@ TEST(PhoneBookListSearchTest, SearchAndDuplicatesThroughTheList)
         EXPECT_TRUE(RunContactSearch(nullptr, list));
     }
     Names found;
-    for (const CContact* c : list.SelectedContacts())
+    for (const Contact* c : list.SelectedContacts())
         found.insert(c->nome);
     EXPECT_EQ(found, (Names{"Mario", "Manuela", "Marta bis"}));
 
     PhoneBookTableModel& model = list.model();
     const int rebuilds = model.RebuildCount();
     int dialogs = 0;
-    SelectRunner runner([&](CSelectContactsDlg& dialog) {
+    SelectRunner runner([&](DuplicateContactsDialog& dialog) {
         if (++dialogs == 1) {
             dialog.list()->selectRow(0);
-            QTest::mouseClick(child(&dialog, CSelectContactsDlg::kRemoveSelected), Qt::LeftButton);
+            QTest::mouseClick(child(&dialog, DuplicateContactsDialog::kRemoveSelected), Qt::LeftButton);
             return;
         }
         int gone = 0;
@@ -561,7 +561,7 @@ TEST(PhoneBookListSearchTest, SearchAndDuplicatesThroughTheList)
                 continue;
             ++gone;
             for (int column = 0; column < model.columnCount(); ++column) {
-                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), PhoneBookTableModel::OrdineRole})
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), PhoneBookTableModel::OrderRole})
                     EXPECT_FALSE(model.data(model.index(row, column), role).isValid());
             }
         }

@@ -6,9 +6,9 @@
 #include "TempDir.h"
 #include "WidgetTest.h"
 #include "common/FileIo.h"
-#include "contact/CContact.h"
-#include "phonebook/ChangePasswordDlg.h"
-#include "phonebook/PasswordDlg.h"
+#include "contact/Contact.h"
+#include "phonebook/ChangePasswordDialog.h"
+#include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
 #include "phonebook/PhoneBookWorkingCopy.h"
@@ -48,17 +48,17 @@ using test::ScriptedChoosers;
 class ScriptedChangePassword
 {
 public:
-    using Step = std::function<void(ChangePasswordDlg&)>;
+    using Step = std::function<void(ChangePasswordDialog&)>;
 
     ScriptedChangePassword()
     {
-        m_previous = ChangePasswordDlg::SetRunner([this](QWidget* parent, const std::string& current) {
+        m_previous = ChangePasswordDialog::SetRunner([this](QWidget* parent, const std::string& current) {
             currentPasswords.push_back(current);
             if (m_steps.empty()) {
                 ADD_FAILURE() << "unexpected dialog 232";
                 return std::optional<std::string>();
             }
-            ChangePasswordDlg dialog(current, parent);
+            ChangePasswordDialog dialog(current, parent);
             dialog.show();
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
@@ -70,7 +70,7 @@ public:
     }
     ~ScriptedChangePassword()
     {
-        ChangePasswordDlg::SetRunner(std::move(m_previous));
+        ChangePasswordDialog::SetRunner(std::move(m_previous));
         EXPECT_TRUE(m_steps.empty()) << "dialog 232 was asked for less often than expected";
     }
 
@@ -80,10 +80,10 @@ public:
 
 private:
     std::deque<Step> m_steps;
-    ChangePasswordDlg::Runner m_previous;
+    ChangePasswordDialog::Runner m_previous;
 };
 
-void fill(ChangePasswordDlg& dialog, const QString& oldPassword, const QString& newPassword,
+void fill(ChangePasswordDialog& dialog, const QString& oldPassword, const QString& newPassword,
           const QString& confirmation)
 {
     if (dialog.oldPasswordEdit()->isEnabled())
@@ -99,10 +99,10 @@ void press(QDialog& dialog, const char* button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-CContact contact(const std::string& nome, const std::string& cognome, const std::string& descrizione,
-                 const std::string& numero, uint32_t ordine, OleDate birth)
+Contact contact(const std::string& nome, const std::string& cognome, const std::string& descrizione,
+                const std::string& numero, uint32_t ordine, OleDate birth)
 {
-    CContact c;
+    Contact c;
     c.nome = nome;
     c.cognome = cognome;
     c.descrizione = descrizione;
@@ -118,9 +118,9 @@ CContact contact(const std::string& nome, const std::string& cognome, const std:
 std::vector<std::string> rows(const PhoneBook& book)
 {
     std::vector<std::string> out;
-    for (const CContact& c : book.Contacts()) {
+    for (const Contact& c : book.Contacts()) {
         std::string row;
-        c.WriteAsText(row, CContact::TabRow);
+        c.WriteAsText(row, Contact::TabRow);
         out.push_back(row + "\t" + std::to_string(c.ordine));
     }
     return out;
@@ -261,12 +261,12 @@ TEST_F(PhoneBookFileCommandsTest, OldFormatsRefuseAPasswordAndKeepNameNumberAndD
     m_choosers.answer(file("vecchia.sms"));
     m_commands.Open(true);
     ASSERT_EQ(m_book.Count(), 6u);
-    const std::vector<CContact> read(m_book.Contacts().begin(), m_book.Contacts().end());
+    const std::vector<Contact> read(m_book.Contacts().begin(), m_book.Contacts().end());
     const char* names[] = {"Anna", "Nicol\xF2", "Carla"};
     const char* descriptions[] = {"casa", "", "lavoro"};
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        const CContact& c = read[i];
+        const Contact& c = read[i];
         EXPECT_EQ(c.nome, names[i % 3]);
         EXPECT_EQ(c.oppref, "347");
         EXPECT_EQ(c.descrizione, i < 3 ? descriptions[i] : "");
@@ -345,8 +345,8 @@ TEST_F(PhoneBookFileCommandsTest, SaveAsTextWritesTheTabExportOverAnExistingFile
 
     std::string expected = "Nome\tCognome\tDescrizione\tPrefisso Internazionale\tPrefisso Operatore\tNumero\t"
                            "E-mail\tData di Nascita\r\n";
-    for (const CContact& c : m_book.Contacts()) {
-        c.WriteAsText(expected, CContact::TabRow);
+    for (const Contact& c : m_book.Contacts()) {
+        c.WriteAsText(expected, Contact::TabRow);
         expected += "\r\n";
     }
     EXPECT_EQ(readAll(file("elenco.txt")), expected);
@@ -361,7 +361,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectionWithoutPasswordAsksForOneAndCancelSa
     ScriptedChangePassword dialog;
 
     // On, no password yet: dialog 232 with nothing to confirm; cancelled, the copy goes out plain.
-    dialog.then([](ChangePasswordDlg& d) {
+    dialog.then([](ChangePasswordDialog& d) {
         EXPECT_FALSE(d.oldPasswordEdit()->isEnabled());
         press(d, "c2");
     });
@@ -376,7 +376,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectionWithoutPasswordAsksForOneAndCancelSa
     EXPECT_FALSE(m_book.IsModified());
 
     // On again, and this time a password is given.
-    dialog.then([](ChangePasswordDlg& d) {
+    dialog.then([](ChangePasswordDialog& d) {
         fill(d, "", "chiave", "chiave");
         press(d, "c1");
     });
@@ -407,7 +407,7 @@ TEST_F(PhoneBookFileCommandsTest, ChangePasswordSavesTheWorkingCopyEvenWhenCance
     m_copy.SetPassword("vecchia");
     ScriptedChangePassword dialog;
 
-    dialog.then([](ChangePasswordDlg& d) {
+    dialog.then([](ChangePasswordDialog& d) {
         EXPECT_TRUE(d.oldPasswordEdit()->isEnabled());
         fill(d, "vecchia", "nuova", "nuova");
         press(d, "c1");
@@ -423,7 +423,7 @@ TEST_F(PhoneBookFileCommandsTest, ChangePasswordSavesTheWorkingCopyEvenWhenCance
 
     // A change waiting to be saved goes out even when the dialog is cancelled.
     m_book.AddContact(contact("Dario", "", "", "4444444", 1, OleDate::null()));
-    dialog.then([](ChangePasswordDlg& d) { press(d, "c2"); });
+    dialog.then([](ChangePasswordDialog& d) { press(d, "c2"); });
     m_commands.ChangePassword();
     EXPECT_EQ(m_copy.Password(), "nuova");
     EXPECT_FALSE(m_book.IsModified());
@@ -431,7 +431,7 @@ TEST_F(PhoneBookFileCommandsTest, ChangePasswordSavesTheWorkingCopyEvenWhenCance
     EXPECT_EQ(reread.Count(), 4u);
 }
 
-TEST(ChangePasswordDlgTest, ChecksTheOldPasswordThenTheTwoNewOnesThenEmptiness)
+TEST(ChangePasswordDialogTest, ChecksTheOldPasswordThenTheTwoNewOnesThenEmptiness)
 {
     struct Case
     {
@@ -453,7 +453,7 @@ TEST(ChangePasswordDlgTest, ChecksTheOldPasswordThenTheTwoNewOnesThenEmptiness)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.oldPassword) + "/" + c.newPassword + "/" + c.confirmation);
         ScriptedMessageBox boxes;
-        ChangePasswordDlg dialog("segreto");
+        ChangePasswordDialog dialog("segreto");
         dialog.show();
         EXPECT_TRUE(dialog.oldPasswordEdit()->isEnabled());
         EXPECT_EQ(dialog.oldPasswordEdit()->echoMode(), QLineEdit::Password);
@@ -476,10 +476,10 @@ TEST(ChangePasswordDlgTest, ChecksTheOldPasswordThenTheTwoNewOnesThenEmptiness)
     }
 }
 
-TEST(ChangePasswordDlgTest, WithoutACurrentPasswordOnlyTheNewOneIsAsked)
+TEST(ChangePasswordDialogTest, WithoutACurrentPasswordOnlyTheNewOneIsAsked)
 {
     ScriptedMessageBox boxes;
-    ChangePasswordDlg dialog("");
+    ChangePasswordDialog dialog("");
     dialog.show();
     EXPECT_FALSE(dialog.oldPasswordEdit()->isEnabled());
     // Windows-1252 through and through (typed as text: key clicks know only ASCII).
@@ -490,15 +490,15 @@ TEST(ChangePasswordDlgTest, WithoutACurrentPasswordOnlyTheNewOneIsAsked)
     EXPECT_EQ(dialog.newPassword(), "perch\xE9");
 }
 
-TEST(ChangePasswordDlgTest, Screenshots)
+TEST(ChangePasswordDialogTest, Screenshots)
 {
-    ChangePasswordDlg withPassword("segreto");
+    ChangePasswordDialog withPassword("segreto");
     withPassword.show();
     QTest::keyClicks(withPassword.oldPasswordEdit(), "segreto");
     QTest::keyClicks(withPassword.newPasswordEdit(), "nuova");
     saveScreenshot(&withPassword, "dialog232_change_password");
 
-    ChangePasswordDlg withoutPassword("");
+    ChangePasswordDialog withoutPassword("");
     withoutPassword.show();
     saveScreenshot(&withoutPassword, "dialog232_new_password");
     // Nothing is cut: every label fits beside its field.

@@ -11,9 +11,9 @@ namespace {
 
 const std::string kStars = "****************************************************";
 
-CSMS sentToMario()
+SmsRecord sentToMario()
 {
-    CSMS s;
+    SmsRecord s;
     s.recipient.nome = "Mario";
     s.recipient.descrizione = "ufficio";
     s.recipient.intpref = "39";
@@ -24,13 +24,13 @@ CSMS sentToMario()
     s.signature = "never shown";
     s.text = "Ciao";
     s.time = s.dueTime = romeTime(2001, 3, 5, 14, 30);
-    s.state = CSMS::Sent;
+    s.state = SmsRecord::Sent;
     return s;
 }
 
-CSMS waitingForLucia()
+SmsRecord waitingForLucia()
 {
-    CSMS s;
+    SmsRecord s;
     s.recipient.nome = "Lucia";
     s.recipient.intpref = "39";
     s.recipient.oppref = "333";
@@ -38,7 +38,7 @@ CSMS waitingForLucia()
     s.header = "Da Mario";
     s.text = "A domani\nalle \xE8 otto"; // a line end and a Windows-1252 letter pass as they are
     s.time = s.dueTime = romeTime(2024, 12, 31, 9, 5);
-    s.state = CSMS::Waiting;
+    s.state = SmsRecord::Waiting;
     return s;
 }
 

@@ -1,6 +1,6 @@
 #include "queue/QueueItemText.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include "RomeTime.h"
 
@@ -12,9 +12,9 @@
 namespace quillon {
 namespace {
 
-CSMS record()
+SmsRecord record()
 {
-    CSMS sms;
+    SmsRecord sms;
     sms.recipient.intpref = "39";
     sms.recipient.oppref = "347";
     sms.recipient.numero = "1234567";
@@ -29,7 +29,7 @@ CSMS record()
 
 TEST(QueueItemText, ItemTextIsTheShortTextOfANamedRecipientElseItsNumber)
 {
-    CSMS sms = record();
+    SmsRecord sms = record();
     EXPECT_EQ(QueueItemText::ItemText(sms), "+39-347-1234567");
     // A surname or a description alone does not make a name.
     sms.recipient.cognome = "Rossi";
@@ -47,7 +47,7 @@ TEST(QueueItemText, ItemTextIsTheShortTextOfANamedRecipientElseItsNumber)
 
 TEST(QueueItemText, SixDetailLinesInOrderWithTheirStandIns)
 {
-    CSMS sms = record();
+    SmsRecord sms = record();
     const auto lines = QueueItemText::DetailLines(sms);
     EXPECT_EQ(lines[0], "20:15 02-05-2024"); // local time (summer time in Rome)
     EXPECT_EQ(lines[1], "+39-347-1234567");
@@ -91,18 +91,18 @@ TEST(QueueItemText, PictureFollowsStateTimeAndList)
         QueuePicture picture;
     };
     const Case cases[] = {
-        {CSMS::Waiting, 0, SmsQueue::List::Queue, QueuePicture::Waiting},
-        {CSMS::Waiting, 1700000000, SmsQueue::List::Queue, QueuePicture::WaitingWithTime},
-        {CSMS::Disabled, 1700000000, SmsQueue::List::Queue, QueuePicture::Disabled},
+        {SmsRecord::Waiting, 0, SmsQueue::List::Queue, QueuePicture::Waiting},
+        {SmsRecord::Waiting, 1700000000, SmsQueue::List::Queue, QueuePicture::WaitingWithTime},
+        {SmsRecord::Disabled, 1700000000, SmsQueue::List::Queue, QueuePicture::Disabled},
         // A failure of an earlier run shows as the empty box.
-        {CSMS::Failed, 1700000000, SmsQueue::List::Queue, QueuePicture::Disabled},
-        {CSMS::Sending, 0, SmsQueue::List::Queue, QueuePicture::Sending},
-        {CSMS::Sent, 0, SmsQueue::List::Queue, QueuePicture::Disabled},
+        {SmsRecord::Failed, 1700000000, SmsQueue::List::Queue, QueuePicture::Disabled},
+        {SmsRecord::Sending, 0, SmsQueue::List::Queue, QueuePicture::Sending},
+        {SmsRecord::Sent, 0, SmsQueue::List::Queue, QueuePicture::Disabled},
         {77, 0, SmsQueue::List::Queue, QueuePicture::Disabled},
-        {CSMS::Sent, 1700000000, SmsQueue::List::Archive, QueuePicture::Sent},
+        {SmsRecord::Sent, 1700000000, SmsQueue::List::Archive, QueuePicture::Sent},
     };
     for (const Case& c : cases) {
-        CSMS sms = record();
+        SmsRecord sms = record();
         sms.state = c.state;
         sms.time = c.time;
         EXPECT_EQ(QueueItemText::PictureFor(sms, c.list), c.picture)

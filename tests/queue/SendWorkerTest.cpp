@@ -3,7 +3,7 @@
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/PendingOrder.h"
@@ -184,9 +184,9 @@ protected:
     }
 
     // A message to +39 347 <number>, queued without a login: the stored one must be used.
-    CSMS message(const std::string& number, int32_t time, int32_t dueTime) const
+    SmsRecord message(const std::string& number, int32_t time, int32_t dueTime) const
     {
-        CSMS sms;
+        SmsRecord sms;
         sms.time = time;
         sms.dueTime = dueTime;
         sms.login.clear();
@@ -233,8 +233,9 @@ protected:
     std::vector<std::pair<std::string, uint8_t>> list(List which) const
     {
         std::vector<std::pair<std::string, uint8_t>> out;
-        m_queue.ForEach(
-            which, [&](Position, const CSMS& sms) { out.emplace_back(sms.recipient.numero, sms.state); });
+        m_queue.ForEach(which, [&](Position, const SmsRecord& sms) {
+            out.emplace_back(sms.recipient.numero, sms.state);
+        });
         return out;
     }
 
@@ -271,8 +272,9 @@ TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
         EXPECT_EQ(m.field("id"), "mario");
         EXPECT_TRUE(m.ticketValid);
     }
-    EXPECT_EQ(list(List::Archive), (std::vector<Pair>{{"1000001", CSMS::Sent}, {"1000003", CSMS::Sent}}));
-    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"1000002", CSMS::Failed}}));
+    EXPECT_EQ(list(List::Archive),
+              (std::vector<Pair>{{"1000001", SmsRecord::Sent}, {"1000003", SmsRecord::Sent}}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"1000002", SmsRecord::Failed}}));
     EXPECT_EQ(m_options.howMany.load(), 7);
 
     // Failure sound once, tray failed, the failed record shows the red cross.
@@ -286,7 +288,7 @@ TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
     EXPECT_EQ(m_observer.events().back(), "buttons");
 
     // The failed record kept the stored login and its sending time; the file never holds the password.
-    const std::optional<CSMS> failed = m_queue.Copy(List::Queue, second);
+    const std::optional<SmsRecord> failed = m_queue.Copy(List::Queue, second);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->login, "mario");
     EXPECT_EQ(failed->time, kStart);
@@ -322,7 +324,7 @@ TEST_F(SendWorkerTest, LoginSavedDuringARunSignsTheFollowingRecords)
 TEST_F(SendWorkerTest, SendsInDisplayOrderPassingOverDisabledRecords)
 {
     const Position disabled = queueNow("2000001");
-    ASSERT_TRUE(m_queue.SetState(List::Queue, disabled, CSMS::Disabled));
+    ASSERT_TRUE(m_queue.SetState(List::Queue, disabled, SmsRecord::Disabled));
     queueAt("2000002", kStart - 100); // first in the queue (earliest due), second on display
     queueNow("2000003");
 
@@ -333,7 +335,7 @@ TEST_F(SendWorkerTest, SendsInDisplayOrderPassingOverDisabledRecords)
     run();
 
     EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393472000003", "+393472000002"}));
-    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"2000001", CSMS::Disabled}}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"2000001", SmsRecord::Disabled}}));
     EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("success.wav")});
     EXPECT_EQ(m_observer.starting("tray"), (std::vector<std::string>{"tray sending", "tray idle"}));
 }
@@ -359,9 +361,9 @@ TEST_F(SendWorkerTest, StopAbortsTheSlowRequestAndLeavesTheRestWaiting)
     expectFilesMatchLists();
 
     EXPECT_EQ(m_sim.messages().size(), 1u);
-    EXPECT_EQ(list(List::Queue),
-              (std::vector<Pair>{
-                  {"3000001", CSMS::Failed}, {"3000002", CSMS::Waiting}, {"3000003", CSMS::Waiting}}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"3000001", SmsRecord::Failed},
+                                                    {"3000002", SmsRecord::Waiting},
+                                                    {"3000003", SmsRecord::Waiting}}));
     EXPECT_EQ(m_queue.Count(List::Archive), 0u);
     EXPECT_EQ(m_observer.count("record " + RecordingObserver::id(slow) + " 3"), 1);
     EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("failed.wav")});
@@ -370,7 +372,7 @@ TEST_F(SendWorkerTest, StopAbortsTheSlowRequestAndLeavesTheRestWaiting)
     // The next run takes up the rest.
     m_sound.clear();
     run();
-    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"3000001", CSMS::Failed}}));
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"3000001", SmsRecord::Failed}}));
     EXPECT_EQ(m_queue.Count(List::Archive), 2u);
     EXPECT_EQ(m_sound.calls(), std::vector<std::string>{wave("success.wav")});
 }
@@ -467,7 +469,7 @@ TEST_F(SendWorkerLineTest, AutoDisconnectHangsUpWhenTheNextRecordIsFurtherThanTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_queue.RemoveIf(List::Queue, [](Position, const CSMS&) { return true; });
+        m_queue.RemoveIf(List::Queue, [](Position, const SmsRecord&) { return true; });
         startLine(true);
         queueNow("5000001");
         if (c.nextIn)
@@ -645,7 +647,7 @@ TEST_F(SendWorkerTest, EndSoundFollowsPlayMode)
 // Every part of a long message goes over one connection.
 TEST_F(SendWorkerTest, TenPartMessageUsesOneConnection)
 {
-    CSMS sms = message("9100001", 0, kStart);
+    SmsRecord sms = message("9100001", 0, kStart);
     sms.text.clear();
     for (char c = 'a'; c < 'a' + 10; ++c)
         sms.text += std::string(160, c);

@@ -2,8 +2,8 @@
 #include "TempDir.h"
 
 #include "common/ArchiveWriter.h"
-#include "queue/SmsListFile.h"
 #include "common/MachineId.h"
+#include "queue/SmsListFile.h"
 #include "queue/SmsQueue.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ using Position = SmsQueue::Position;
 
 namespace {
 
-CSMS makeSms(const std::string& name, int32_t dueTime, uint8_t state = CSMS::Waiting)
+SmsRecord makeSms(const std::string& name, int32_t dueTime, uint8_t state = SmsRecord::Waiting)
 {
-    CSMS s;
+    SmsRecord s;
     s.recipient.nome = name;
     s.recipient.intpref = "39";
     s.recipient.oppref = "347";
@@ -44,33 +44,33 @@ CSMS makeSms(const std::string& name, int32_t dueTime, uint8_t state = CSMS::Wai
 }
 
 // A list file written record by record, bypassing the store.
-std::string fileOf(const std::vector<CSMS>& records)
+std::string fileOf(const std::vector<SmsRecord>& records)
 {
     ArchiveWriter w;
     w.writeCount(static_cast<uint32_t>(records.size()));
-    for (const CSMS& r : records)
+    for (const SmsRecord& r : records)
         r.Write(w);
     return w.take();
 }
 
-std::string recordBytes(const CSMS& r)
+std::string recordBytes(const SmsRecord& r)
 {
     ArchiveWriter w;
     r.Write(w);
     return w.take();
 }
 
-std::vector<CSMS> records(const SmsQueue& q, List list)
+std::vector<SmsRecord> records(const SmsQueue& q, List list)
 {
-    std::vector<CSMS> out;
-    q.ForEach(list, [&](Position, const CSMS& s) { out.push_back(s); });
+    std::vector<SmsRecord> out;
+    q.ForEach(list, [&](Position, const SmsRecord& s) { out.push_back(s); });
     return out;
 }
 
 std::vector<std::string> names(const SmsQueue& q, List list)
 {
     std::vector<std::string> out;
-    for (const CSMS& s : records(q, list))
+    for (const SmsRecord& s : records(q, list))
         out.push_back(s.recipient.nome);
     return out;
 }
@@ -141,7 +141,7 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsLeftAloneAndDoesNotHangTheStart)
 
 TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
 {
-    CSMS full = makeSms("Anna", 1000000000);
+    SmsRecord full = makeSms("Anna", 1000000000);
     full.recipient.cognome = "Rossi";
     full.recipient.descrizione = "ufficio";
     full.recipient.email = "anna@example.org";
@@ -176,9 +176,9 @@ TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
     EXPECT_FALSE(back.IsDirty(List::Queue));
     EXPECT_FALSE(back.IsDirty(List::Archive));
 
-    CSMS expected = full;
-    expected.state = CSMS::Sent; // its time differs from its due time: both kept
-    const CSMS got = records(back, List::Archive)[0];
+    SmsRecord expected = full;
+    expected.state = SmsRecord::Sent; // its time differs from its due time: both kept
+    const SmsRecord got = records(back, List::Archive)[0];
     EXPECT_EQ(recordBytes(got), recordBytes(expected));
     EXPECT_EQ(got.login, "mario");
     EXPECT_EQ(got.time, 999999000);
@@ -202,7 +202,7 @@ TEST_F(SmsQueueTest, ListCountUsesThe32BitEscapeFrom65535Records)
         {65535, std::string("\xFF\xFF\xFF\xFF\x00\x00", 6)},
         {70000, std::string("\xFF\xFF\x70\x11\x01\x00", 6)},
     };
-    CSMS sms = makeSms("X", 5);
+    SmsRecord sms = makeSms("X", 5);
     const size_t recordSize = recordBytes(sms).size();
     for (const Case& c : cases) {
         SmsQueue q(dir.path());
@@ -233,9 +233,9 @@ TEST_F(SmsQueueTest, AddKeepsDueTimeOrderAndTheOrderOfAddingForEqualTimes)
 {
     constexpr int32_t nine = 1600000000, ten = nine + 3600;
     SmsQueue q(dir.path());
-    q.Add(makeSms("first 10:00", ten, CSMS::Disabled));
-    q.Add(makeSms("09:00", nine, CSMS::Failed));
-    q.Add(makeSms("third 10:00", ten, CSMS::Sending));
+    q.Add(makeSms("first 10:00", ten, SmsRecord::Disabled));
+    q.Add(makeSms("09:00", nine, SmsRecord::Failed));
+    q.Add(makeSms("third 10:00", ten, SmsRecord::Sending));
     EXPECT_EQ(names(q, List::Queue), (std::vector<std::string>{"09:00", "first 10:00", "third 10:00"}));
 
     q.Add(makeSms("at once", 0));
@@ -243,18 +243,18 @@ TEST_F(SmsQueueTest, AddKeepsDueTimeOrderAndTheOrderOfAddingForEqualTimes)
     EXPECT_EQ(names(q, List::Queue),
               (std::vector<std::string>{"at once", "at once too", "09:00", "first 10:00", "third 10:00"}));
     // Whatever the state given, a queued copy waits.
-    for (const CSMS& s : records(q, List::Queue))
-        EXPECT_EQ(s.state, CSMS::Waiting) << s.recipient.nome;
+    for (const SmsRecord& s : records(q, List::Queue))
+        EXPECT_EQ(s.state, SmsRecord::Waiting) << s.recipient.nome;
 }
 
 TEST_F(SmsQueueTest, LoadDisablesRecordsFoundSendingAndRepairsArchiveRecordsNotSent)
 {
     writeAll(queuePath(),
-             fileOf({makeSms("disabled", 1, CSMS::Disabled), makeSms("waiting", 2, CSMS::Waiting),
-                     makeSms("failed", 3, CSMS::Failed), makeSms("sending", 4, CSMS::Sending)}));
-    writeAll(archivePath(),
-             fileOf({makeSms("a", 1, CSMS::Sent), makeSms("b", 2, CSMS::Waiting), makeSms("c", 3, CSMS::Sent),
-                     makeSms("d", 4, CSMS::Failed), makeSms("e", 5, CSMS::Sending)}));
+             fileOf({makeSms("disabled", 1, SmsRecord::Disabled), makeSms("waiting", 2, SmsRecord::Waiting),
+                     makeSms("failed", 3, SmsRecord::Failed), makeSms("sending", 4, SmsRecord::Sending)}));
+    writeAll(archivePath(), fileOf({makeSms("a", 1, SmsRecord::Sent), makeSms("b", 2, SmsRecord::Waiting),
+                                    makeSms("c", 3, SmsRecord::Sent), makeSms("d", 4, SmsRecord::Failed),
+                                    makeSms("e", 5, SmsRecord::Sending)}));
     {
         ScriptedMessageBox boxes;
         boxes.expect("Archivio incoerente.\nPremere OK per provare a continuare.")
@@ -267,11 +267,12 @@ TEST_F(SmsQueueTest, LoadDisablesRecordsFoundSendingAndRepairsArchiveRecordsNotS
             EXPECT_EQ(box.icon, MessageBox::Icon::Warning);
         }
         std::vector<int> states;
-        for (const CSMS& s : records(q, List::Queue))
+        for (const SmsRecord& s : records(q, List::Queue))
             states.push_back(s.state);
-        EXPECT_EQ(states, (std::vector<int>{CSMS::Disabled, CSMS::Waiting, CSMS::Failed, CSMS::Disabled}));
-        for (const CSMS& s : records(q, List::Archive))
-            EXPECT_EQ(s.state, CSMS::Sent);
+        EXPECT_EQ(states, (std::vector<int>{SmsRecord::Disabled, SmsRecord::Waiting, SmsRecord::Failed,
+                                            SmsRecord::Disabled}));
+        for (const SmsRecord& s : records(q, List::Archive))
+            EXPECT_EQ(s.state, SmsRecord::Sent);
         EXPECT_EQ(names(q, List::Archive), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
         EXPECT_TRUE(q.IsDirty(List::Queue));
         EXPECT_TRUE(q.IsDirty(List::Archive));
@@ -300,15 +301,15 @@ TEST_F(SmsQueueTest, MoveToArchiveSetsSentAndTheTimeRules)
     };
     SmsQueue q(dir.path());
     for (const Case& c : cases) {
-        CSMS s = makeSms("x", c.dueTime);
+        SmsRecord s = makeSms("x", c.dueTime);
         s.time = c.time;
         const Position qp = q.Add(s);
         const Position ap = q.MoveToArchive(qp, now);
         ASSERT_NE(ap, Position::None);
         EXPECT_EQ(q.Find(List::Queue, qp), nullptr);
-        const CSMS* a = q.Find(List::Archive, ap);
+        const SmsRecord* a = q.Find(List::Archive, ap);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->state, CSMS::Sent);
+        EXPECT_EQ(a->state, SmsRecord::Sent);
         EXPECT_EQ(a->time, c.wantTime) << c.time << "/" << c.dueTime;
         EXPECT_EQ(a->dueTime, c.wantDue) << c.time << "/" << c.dueTime;
         EXPECT_EQ(q.Positions(List::Archive).back(), ap); // appended at the end
@@ -326,29 +327,31 @@ TEST_F(SmsQueueTest, FirstDueWaitingLooksAtTheFirstWaitingRecordOnly)
     EXPECT_FALSE(q.FirstDueWaiting(100));
     const Position early = q.Add(makeSms("early", 10));
     q.Add(makeSms("late", 50));
-    q.SetState(List::Queue, early, CSMS::Disabled);
+    q.SetState(List::Queue, early, SmsRecord::Disabled);
     EXPECT_FALSE(q.FirstDueWaiting(49)); // the disabled one is due, the first waiting one is not
     EXPECT_TRUE(q.FirstDueWaiting(50));
-    q.SetState(List::Queue, early, CSMS::Waiting);
+    q.SetState(List::Queue, early, SmsRecord::Waiting);
     EXPECT_TRUE(q.FirstDueWaiting(10));
-    q.ForEach(List::Queue, [&](Position p, const CSMS&) { q.SetState(List::Queue, p, CSMS::Failed); });
+    q.ForEach(List::Queue,
+              [&](Position p, const SmsRecord&) { q.SetState(List::Queue, p, SmsRecord::Failed); });
     EXPECT_FALSE(q.FirstDueWaiting(1000));
 }
 
-std::vector<CSMS> threeRecords()
+std::vector<SmsRecord> threeRecords()
 {
-    std::vector<CSMS> recs = {makeSms("Anna", 10, CSMS::Sent), makeSms("Bruno", 20, CSMS::Sent),
-                              makeSms("Carla", 30, CSMS::Sent)};
+    std::vector<SmsRecord> recs = {makeSms("Anna", 10, SmsRecord::Sent),
+                                   makeSms("Bruno", 20, SmsRecord::Sent),
+                                   makeSms("Carla", 30, SmsRecord::Sent)};
     recs[1].text = std::string(300, 'x'); // a 3-byte length prefix
     return recs;
 }
 
 // Where each record of fileOf(recs) ends.
-std::vector<size_t> recordEnds(const std::vector<CSMS>& recs)
+std::vector<size_t> recordEnds(const std::vector<SmsRecord>& recs)
 {
     std::vector<size_t> ends;
     size_t at = 2;
-    for (const CSMS& r : recs)
+    for (const SmsRecord& r : recs)
         ends.push_back(at += recordBytes(r).size());
     return ends;
 }
@@ -364,7 +367,7 @@ size_t wholeRecordsBefore(const std::vector<size_t>& ends, size_t cut)
 // The data cut after every byte, read whole and read a few bytes at a time through a small window.
 TEST(SmsListFileTest, DataCutAtEveryByteGivesTheRecordsBeforeTheCutAndReportsTheDamage)
 {
-    const std::vector<CSMS> recs = threeRecords();
+    const std::vector<SmsRecord> recs = threeRecords();
     const std::string whole = fileOf(recs);
     const std::vector<size_t> ends = recordEnds(recs);
     ASSERT_EQ(ends.back(), whole.size());
@@ -372,7 +375,8 @@ TEST(SmsListFileTest, DataCutAtEveryByteGivesTheRecordsBeforeTheCutAndReportsThe
         const std::string_view data = std::string_view(whole).substr(0, cut);
         const size_t n = wholeRecordsBefore(ends, cut);
         std::vector<std::string> got;
-        const bool complete = SmsListFile::Read(data, [&](CSMS&& sms) { got.push_back(sms.recipient.nome); });
+        const bool complete =
+            SmsListFile::Read(data, [&](SmsRecord&& sms) { got.push_back(sms.recipient.nome); });
         EXPECT_EQ(complete, cut == whole.size()) << cut;
 
         std::vector<std::string> piecewise;
@@ -384,7 +388,7 @@ TEST(SmsListFileTest, DataCutAtEveryByteGivesTheRecordsBeforeTheCutAndReportsThe
             return static_cast<ssize_t>(take);
         };
         const auto result = SmsListFile::Read(
-            source, [&](CSMS&& sms) { piecewise.push_back(sms.recipient.nome); }, 16);
+            source, [&](SmsRecord&& sms) { piecewise.push_back(sms.recipient.nome); }, 16);
         EXPECT_EQ(result, cut == whole.size() ? SmsListFile::Result::Complete : SmsListFile::Result::Damaged)
             << cut;
 
@@ -408,7 +412,7 @@ TEST(SmsListFileTest, AReadErrorIsNotDamage)
         return static_cast<ssize_t>(take);
     };
     EXPECT_EQ(SmsListFile::Read(
-                  source, [](CSMS&&) {}, 64),
+                  source, [](SmsRecord&&) {}, 64),
               SmsListFile::Result::ReadError);
 }
 
@@ -416,7 +420,7 @@ TEST(SmsListFileTest, AReadErrorIsNotDamage)
 // file is rewritten with what could be read, so the next start finds a sound file.
 TEST_F(SmsQueueTest, ADamagedFileIsReportedKeptAsideAndRewrittenWithTheRecordsBeforeTheDamage)
 {
-    const std::vector<CSMS> recs = threeRecords();
+    const std::vector<SmsRecord> recs = threeRecords();
     const std::string whole = fileOf(recs);
     const std::vector<size_t> ends = recordEnds(recs);
     const std::regex asideName(R"(.*/(codaSMS|sentSMS)\.dat\.danneggiato-\d{8}-\d{6})");
@@ -443,7 +447,7 @@ TEST_F(SmsQueueTest, ADamagedFileIsReportedKeptAsideAndRewrittenWithTheRecordsBe
                 ASSERT_EQ(shown.size(), 1u);
                 EXPECT_EQ(shown[0].title, "Attenzione");
                 EXPECT_EQ(shown[0].icon, MessageBox::Icon::Warning);
-                const std::vector<CSMS> loaded = records(q, list);
+                const std::vector<SmsRecord> loaded = records(q, list);
                 ASSERT_EQ(loaded.size(), n);
                 for (size_t i = 0; i < n; ++i)
                     EXPECT_EQ(loaded[i].recipient.nome, recs[i].recipient.nome);
@@ -465,7 +469,7 @@ TEST_F(SmsQueueTest, ADamagedFileIsReportedKeptAsideAndRewrittenWithTheRecordsBe
 
 TEST_F(SmsQueueTest, ACountLargerThanTheDataOrAnUnknownVersionStopsReadingThere)
 {
-    const CSMS a = makeSms("Anna", 10);
+    const SmsRecord a = makeSms("Anna", 10);
     struct Case
     {
         const char* what;
@@ -553,7 +557,7 @@ TEST_F(SmsQueueTest, ASaveThatFailsReportsTheFileKeepsTheListsAndIsTriedAgain)
 
 TEST_F(SmsQueueTest, TheGatewayPasswordIsKeptSealedNeverInTheClear)
 {
-    CSMS s = makeSms("Anna", 10);
+    SmsRecord s = makeSms("Anna", 10);
     s.login = "mario.rossi";
     s.password = "Segreta!42";
     SmsQueue q(dir.path());
@@ -617,8 +621,8 @@ TEST_F(SmsQueueTest, SaveWritesOnlyTheFilesWhoseListChanged)
     // Every kind of change to the queue rewrites the queue only.
     const std::vector<std::pair<const char*, std::function<void()>>> queueChanges = {
         {"Add", [&] { q.Add(makeSms("Carla", 20)); }},
-        {"SetState", [&] { q.SetState(List::Queue, p, CSMS::Disabled); }},
-        {"Update", [&] { q.Update(List::Queue, p, [](CSMS& s) { s.text = "nuovo"; }); }},
+        {"SetState", [&] { q.SetState(List::Queue, p, SmsRecord::Disabled); }},
+        {"Update", [&] { q.Update(List::Queue, p, [](SmsRecord& s) { s.text = "nuovo"; }); }},
         {"Remove", [&] { q.Remove(List::Queue, p); }},
     };
     for (const auto& [what, change] : queueChanges) {
@@ -632,7 +636,7 @@ TEST_F(SmsQueueTest, SaveWritesOnlyTheFilesWhoseListChanged)
         queueNode = inodeOf(queuePath());
     }
 
-    q.RemoveIf(List::Archive, [](Position, const CSMS& s) { return s.time < 200; });
+    q.RemoveIf(List::Archive, [](Position, const SmsRecord& s) { return s.time < 200; });
     ASSERT_TRUE(q.Save());
     EXPECT_EQ(inodeOf(queuePath()), queueNode);
     EXPECT_NE(inodeOf(archivePath()), archiveNode);
@@ -660,12 +664,12 @@ TEST_F(SmsQueueTest, AddsMovesAndSavesFromSeveralThreadsStayConsistent)
             Position first = Position::None;
             {
                 SmsQueue::Guard lock(q);
-                q.ForEach(List::Queue, [&](Position p, const CSMS& s) {
-                    if (first == Position::None && s.state == CSMS::Waiting)
+                q.ForEach(List::Queue, [&](Position p, const SmsRecord& s) {
+                    if (first == Position::None && s.state == SmsRecord::Waiting)
                         first = p;
                 });
                 if (first != Position::None)
-                    q.SetState(List::Queue, first, CSMS::Sending);
+                    q.SetState(List::Queue, first, SmsRecord::Sending);
             }
             if (first != Position::None && q.MoveToArchive(first, 2000) != Position::None &&
                 ++moved % 250 == 0)
@@ -683,7 +687,7 @@ TEST_F(SmsQueueTest, AddsMovesAndSavesFromSeveralThreadsStayConsistent)
     EXPECT_EQ(q.Count(List::Archive), 2u * kPerThread);
     EXPECT_EQ(moved, 2 * kPerThread);
     std::set<std::string> seen;
-    for (const CSMS& s : records(q, List::Archive))
+    for (const SmsRecord& s : records(q, List::Archive))
         seen.insert(s.recipient.nome);
     EXPECT_EQ(seen.size(), 2u * kPerThread);
     EXPECT_EQ(readAll(queuePath()), q.FileBytes(List::Queue));
@@ -702,7 +706,7 @@ TEST_F(SmsQueueTest, AddsFromTwoThreadsKeepTheQueueSortedAndAGuardHoldsTheOtherT
     std::thread a(adder, 1), b(adder, 2);
     a.join();
     b.join();
-    const std::vector<CSMS> all = records(q, List::Queue);
+    const std::vector<SmsRecord> all = records(q, List::Queue);
     ASSERT_EQ(all.size(), 2u * kPerThread);
     for (size_t i = 1; i < all.size(); ++i)
         ASSERT_LE(all[i - 1].dueTime, all[i].dueTime) << i;

@@ -5,7 +5,7 @@
 #include "WidgetTest.h"
 #include "widgets/CommandIds.h"
 
-#include "queue/DeleteOlderDlg.h"
+#include "queue/DeleteOlderDialog.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
 #include "settings/Options.h"
@@ -48,16 +48,16 @@ using test::ScriptedChoosers;
 class ScriptedDeleteOlder
 {
 public:
-    using Step = std::function<void(DeleteOlderDlg&)>;
+    using Step = std::function<void(DeleteOlderDialog&)>;
 
-    explicit ScriptedDeleteOlder(DeleteOlderDlg::Clock clock) : m_clock(std::move(clock))
+    explicit ScriptedDeleteOlder(DeleteOlderDialog::Clock clock) : m_clock(std::move(clock))
     {
-        m_previous = DeleteOlderDlg::SetRunner([this](QWidget* parent) -> std::optional<int32_t> {
+        m_previous = DeleteOlderDialog::SetRunner([this](QWidget* parent) -> std::optional<int32_t> {
             if (m_steps.empty()) {
                 ADD_FAILURE() << "unexpected dialog 185";
                 return std::nullopt;
             }
-            DeleteOlderDlg dialog(parent, m_clock);
+            DeleteOlderDialog dialog(parent, m_clock);
             dialog.show();
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
@@ -69,19 +69,19 @@ public:
     }
     ~ScriptedDeleteOlder()
     {
-        DeleteOlderDlg::SetRunner(std::move(m_previous));
+        DeleteOlderDialog::SetRunner(std::move(m_previous));
         EXPECT_TRUE(m_steps.empty()) << "dialog 185 was asked for less often than expected";
     }
 
     void then(Step step) { m_steps.push_back(std::move(step)); }
 
 private:
-    DeleteOlderDlg::Clock m_clock;
+    DeleteOlderDialog::Clock m_clock;
     std::deque<Step> m_steps;
-    DeleteOlderDlg::Runner m_previous;
+    DeleteOlderDialog::Runner m_previous;
 };
 
-void typeDays(DeleteOlderDlg& dialog, const QString& days)
+void typeDays(DeleteOlderDialog& dialog, const QString& days)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("c1128"));
     ASSERT_NE(edit, nullptr);
@@ -89,7 +89,7 @@ void typeDays(DeleteOlderDlg& dialog, const QString& days)
     QTest::keyClicks(edit, days);
 }
 
-void pressOk(DeleteOlderDlg& dialog)
+void pressOk(DeleteOlderDialog& dialog)
 {
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("c1"));
     ASSERT_NE(ok, nullptr);
@@ -119,15 +119,15 @@ protected:
             .isBeingSent = [this](Position pos) { return workerHolds.count(pos) > 0; },
             .trayIdle = [this] { ++trayIdles; },
             .startSending = [this] { ++startSendings; },
-            .editMessage = [this](const CSMS& sms) { edited.push_back(sms); },
+            .editMessage = [this](const SmsRecord& sms) { edited.push_back(sms); },
             .armSchedule = armSchedule,
             .now = [this] { return clock; },
         });
     }
 
-    static CSMS message(const std::string& name, int32_t time)
+    static SmsRecord message(const std::string& name, int32_t time)
     {
-        CSMS sms;
+        SmsRecord sms;
         sms.recipient.nome = name;
         sms.recipient.intpref = "39";
         sms.recipient.oppref = "347";
@@ -137,7 +137,7 @@ protected:
         return sms;
     }
 
-    Position queued(const std::string& name, int32_t time, uint8_t state = CSMS::Waiting)
+    Position queued(const std::string& name, int32_t time, uint8_t state = SmsRecord::Waiting)
     {
         const Position pos = queue.Add(message(name, time));
         queue.SetState(List::Queue, pos, state);
@@ -163,7 +163,7 @@ protected:
     static std::vector<std::string> namesIn(const SmsQueue& store, List list)
     {
         std::vector<std::string> names;
-        store.ForEach(list, [&](Position, const CSMS& sms) { names.push_back(sms.recipient.nome); });
+        store.ForEach(list, [&](Position, const SmsRecord& sms) { names.push_back(sms.recipient.nome); });
         return names;
     }
     std::vector<std::string> names(List list) const { return namesIn(queue, list); }
@@ -194,7 +194,7 @@ protected:
     std::set<Position> workerHolds;
     int trayIdles = 0;
     int startSendings = 0;
-    std::vector<CSMS> edited;
+    std::vector<SmsRecord> edited;
     std::function<void(int32_t)> armSchedule;
     std::unique_ptr<QueueTree> tree;
     std::unique_ptr<QueueCommands> commands;
@@ -262,7 +262,7 @@ TEST_F(QueueCommandsTest, DeleteAllWaitingAsksEvenWithoutAskForDelete)
     options.askForDelete = false;
     queued("Anna", clock + 60);
     const Position held = queued("Bruno", clock + 120);
-    queued("Carla", 0, CSMS::Disabled);
+    queued("Carla", 0, SmsRecord::Disabled);
     const Position s = archived("Sara", clock - 60);
     show();
     workerHolds.insert(held);
@@ -292,7 +292,7 @@ TEST_F(QueueCommandsTest, DeleteAllWaitingAsksEvenWithoutAskForDelete)
     // Empty lists: no question at all.
     commands->HandleCommand(CommandId::kDeleteAllSent);
     workerHolds.clear();
-    queue.RemoveIf(List::Queue, [](Position, const CSMS&) { return true; });
+    queue.RemoveIf(List::Queue, [](Position, const SmsRecord&) { return true; });
     commands->HandleCommand(CommandId::kDeleteAllWaiting);
 }
 
@@ -301,10 +301,10 @@ TEST_F(QueueCommandsTest, SelectionHoldingTheRecordBeingSentKeepsIt)
     // The worker's record shows as sending in one case and is only known to the worker in the other.
     for (const bool byState : {true, false}) {
         SCOPED_TRACE(byState ? "state sending" : "held by the worker");
-        queue.RemoveIf(List::Queue, [](Position, const CSMS&) { return true; });
+        queue.RemoveIf(List::Queue, [](Position, const SmsRecord&) { return true; });
         workerHolds.clear();
         const Position a = queued("Anna", clock - 60);
-        const Position b = queued("Bruno", clock - 30, byState ? CSMS::Sending : CSMS::Waiting);
+        const Position b = queued("Bruno", clock - 30, byState ? SmsRecord::Sending : SmsRecord::Waiting);
         const Position c = queued("Carla", clock + 60);
         const Position d = queued("Dario", clock + 120);
         if (!byState)
@@ -334,11 +334,11 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
     archived("Oltre", clock - week - 1);
     archived("Giusto", clock - week);
     archived("Ieri", clock - 86400);
-    queued("Vecchio in coda", clock - 30 * 86400, CSMS::Disabled);
+    queued("Vecchio in coda", clock - 30 * 86400, SmsRecord::Disabled);
     show();
 
     ScriptedDeleteOlder dialog([this] { return clock; });
-    dialog.then([](DeleteOlderDlg& d) {
+    dialog.then([](DeleteOlderDialog& d) {
         typeDays(d, QStringLiteral("7"));
         pressOk(d);
     });
@@ -350,7 +350,7 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
 
     // Cancel deletes nothing.
     dialog.then(
-        [](DeleteOlderDlg& d) { QTest::mouseClick(d.findChild<QPushButton*>("c2"), Qt::LeftButton); });
+        [](DeleteOlderDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("c2"), Qt::LeftButton); });
     commands->HandleCommand(CommandId::kDeleteOlder);
     EXPECT_EQ(names(List::Archive).size(), 2u);
 }
@@ -359,7 +359,7 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
 
 TEST_F(QueueCommandsTest, DeleteOlderDialogOpensOnDaysAndSwitchesFields)
 {
-    DeleteOlderDlg dialog(nullptr, [this] { return clock; });
+    DeleteOlderDialog dialog(nullptr, [this] { return clock; });
     dialog.show();
     EXPECT_EQ(dialog.objectName(), "d185");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Elimina i messaggi più vecchi"));
@@ -405,13 +405,13 @@ TEST_F(QueueCommandsTest, DeleteOlderDialogOpensOnDaysAndSwitchesFields)
     pressOk(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.moment(), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(DeleteOlderDlg::MomentForDays(clock, 7), clock - 7 * 86400);
+    EXPECT_EQ(DeleteOlderDialog::MomentForDays(clock, 7), clock - 7 * 86400);
 }
 
 TEST_F(QueueCommandsTest, DeleteOlderDialogRefusesAFutureDate)
 {
     clock = romeTime(2024, 6, 10, 15, 45);
-    DeleteOlderDlg dialog(nullptr, [this] { return clock; });
+    DeleteOlderDialog dialog(nullptr, [this] { return clock; });
     dialog.show();
     QTest::mouseClick(dialog.findChild<QRadioButton*>("c1126"), Qt::LeftButton);
     auto* picker = dialog.findChild<QDateEdit*>("c1127");
@@ -432,7 +432,7 @@ TEST_F(QueueCommandsTest, DeleteOlderDialogRefusesAFutureDate)
     pressOk(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.moment(), romeTime(2024, 6, 1, 15, 45));
-    EXPECT_EQ(DeleteOlderDlg::MomentForDate(clock, QDate(2024, 6, 10)), clock);
+    EXPECT_EQ(DeleteOlderDialog::MomentForDate(clock, QDate(2024, 6, 10)), clock);
 }
 
 // --- Export ---
@@ -475,7 +475,7 @@ TEST_F(QueueCommandsTest, ExportSelectedWritesTwoMessagesByteForByte)
 
 TEST_F(QueueCommandsTest, ExportFolderWritesEveryMessageOfIt)
 {
-    queued("Dopo", romeTime(2030, 1, 2, 10, 0), CSMS::Disabled);
+    queued("Dopo", romeTime(2030, 1, 2, 10, 0), SmsRecord::Disabled);
     queued("Prima", romeTime(2030, 1, 1, 10, 0));
     const Position sent = archived("Spedito", clock);
     show();
@@ -539,7 +539,7 @@ TEST_F(QueueCommandsTest, SendAgainQueuesACopyNowWhenItWentAtItsTime)
     const int32_t then = clock - 3 * 86400;
     const Position onTime = archived("Puntuale", then);
     // Delivered by a provider that schedules itself: time and due time differ and stay.
-    CSMS early = message("Anticipato", clock + 3600);
+    SmsRecord early = message("Anticipato", clock + 3600);
     early.dueTime = 0;
     const Position early_ = queue.MoveToArchive(queue.Add(early), then);
     queued("Futuro", clock + 7200);
@@ -551,11 +551,11 @@ TEST_F(QueueCommandsTest, SendAgainQueuesACopyNowWhenItWentAtItsTime)
     commands->HandleCommand(CommandId::kSendAgain);
     ASSERT_EQ(names(List::Queue), (std::vector<std::string>{"Anticipato", "Puntuale", "Futuro"}));
     const std::vector<Position> positions = queue.Positions(List::Queue);
-    const CSMS again = *queue.Copy(List::Queue, positions[1]);
+    const SmsRecord again = *queue.Copy(List::Queue, positions[1]);
     EXPECT_EQ(again.time, clock);
     EXPECT_EQ(again.dueTime, clock);
-    EXPECT_EQ(again.state, CSMS::Waiting);
-    const CSMS kept = *queue.Copy(List::Queue, positions[0]);
+    EXPECT_EQ(again.state, SmsRecord::Waiting);
+    const SmsRecord kept = *queue.Copy(List::Queue, positions[0]);
     EXPECT_EQ(kept.time, clock + 3600);
     EXPECT_EQ(kept.dueTime, 0);
     EXPECT_EQ(names(List::Archive).size(), 2u) << "the sent messages stay in the archive";
@@ -576,7 +576,7 @@ TEST_F(QueueCommandsTest, SendAgainQueuesACopyNowWhenItWentAtItsTime)
 
 TEST_F(QueueCommandsTest, EditLoadsACopyAndLeavesTheRecordBeingSentAlone)
 {
-    const Position busy = queued("Occupato", clock - 60, CSMS::Sending);
+    const Position busy = queued("Occupato", clock - 60, SmsRecord::Sending);
     const Position waiting = queued("Attesa", clock + 60);
     const Position sent = archived("Spedito", clock - 600);
     queue.Save();
@@ -630,9 +630,9 @@ TEST_F(QueueCommandsTest, EditAndRemoveTakesTheMessageOutOfTheQueue)
 
 TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
 {
-    const Position timed = queued("Orario", clock + 600, CSMS::Disabled);
-    const Position failed = queued("Fallito", 0, CSMS::Failed);
-    const Position busy = queued("Occupato", clock - 60, CSMS::Sending);
+    const Position timed = queued("Orario", clock + 600, SmsRecord::Disabled);
+    const Position failed = queued("Fallito", 0, SmsRecord::Failed);
+    const Position busy = queued("Occupato", clock - 60, SmsRecord::Sending);
     const Position sent = archived("Spedito", clock - 600);
     show();
     auto states = [&] {
@@ -642,7 +642,7 @@ TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
 
     options.useTimer = true;
     commands->HandleCommand(CommandId::kEnableAll);
-    EXPECT_EQ(states(), (std::vector<int>{CSMS::Waiting, CSMS::Waiting, CSMS::Sending}));
+    EXPECT_EQ(states(), (std::vector<int>{SmsRecord::Waiting, SmsRecord::Waiting, SmsRecord::Sending}));
     // The plain tick, even for a message with a time.
     EXPECT_EQ(picture(timed), QueuePicture::Waiting);
     EXPECT_EQ(picture(busy), QueuePicture::Sending);
@@ -651,25 +651,25 @@ TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
     {
         SmsQueue reloaded(dir.path());
         reloaded.Load();
-        EXPECT_EQ(reloaded.Find(List::Queue, reloaded.Positions(List::Queue)[0])->state, CSMS::Waiting);
+        EXPECT_EQ(reloaded.Find(List::Queue, reloaded.Positions(List::Queue)[0])->state, SmsRecord::Waiting);
     }
 
     commands->HandleCommand(CommandId::kDisableAll);
-    EXPECT_EQ(states(), (std::vector<int>{CSMS::Disabled, CSMS::Disabled, CSMS::Sending}));
+    EXPECT_EQ(states(), (std::vector<int>{SmsRecord::Disabled, SmsRecord::Disabled, SmsRecord::Sending}));
     EXPECT_EQ(picture(failed), QueuePicture::Disabled);
     EXPECT_EQ(startSendings, 1);
 
     // The selected ones only; sent messages in the selection are not touched.
     select(List::Queue, {timed, busy});
     commands->HandleCommand(CommandId::kEnableSelected);
-    EXPECT_EQ(states(), (std::vector<int>{CSMS::Waiting, CSMS::Disabled, CSMS::Sending}));
+    EXPECT_EQ(states(), (std::vector<int>{SmsRecord::Waiting, SmsRecord::Disabled, SmsRecord::Sending}));
     EXPECT_EQ(startSendings, 1) << "enabling a selection does not start sending";
     commands->HandleCommand(CommandId::kDisableSelected);
-    EXPECT_EQ(states(), (std::vector<int>{CSMS::Disabled, CSMS::Disabled, CSMS::Sending}));
+    EXPECT_EQ(states(), (std::vector<int>{SmsRecord::Disabled, SmsRecord::Disabled, SmsRecord::Sending}));
     tree->clearSelection();
     select(List::Archive, {sent});
     commands->HandleCommand(CommandId::kDisableSelected);
-    EXPECT_EQ(queue.Find(List::Archive, sent)->state, CSMS::Sent);
+    EXPECT_EQ(queue.Find(List::Archive, sent)->state, SmsRecord::Sent);
 }
 
 } // namespace

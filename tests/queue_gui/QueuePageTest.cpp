@@ -5,7 +5,7 @@
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
@@ -99,7 +99,7 @@ protected:
         setup.engine = &m_engine;
         setup.options = &m_options;
         setup.sound = &m_sound;
-        setup.editMessage = [this](const CSMS& record) { m_edited.push_back(record); };
+        setup.editMessage = [this](const SmsRecord& record) { m_edited.push_back(record); };
         if (m_routeToTest)
             setup.routeCommand = [this](int id) { m_routed.push_back(id); };
         m_page = std::make_unique<QueuePage>(std::move(setup));
@@ -112,9 +112,10 @@ protected:
         return *m_page;
     }
 
-    CSMS message(const std::string& number, int32_t time, int32_t dueTime, const std::string& name = {}) const
+    SmsRecord message(const std::string& number, int32_t time, int32_t dueTime,
+                      const std::string& name = {}) const
     {
-        CSMS sms;
+        SmsRecord sms;
         sms.time = time;
         sms.dueTime = dueTime;
         sms.recipient.intpref = "39";
@@ -125,7 +126,7 @@ protected:
         sms.text = "Ciao " + number;
         return sms;
     }
-    CSMS dueNow(const std::string& number, const std::string& name = {}) const
+    SmsRecord dueNow(const std::string& number, const std::string& name = {}) const
     {
         return message(number, 0, m_now, name);
     }
@@ -182,7 +183,7 @@ protected:
     std::atomic<int32_t> m_now{kStart};
     bool m_routeToTest = false;
     std::vector<int> m_routed;
-    std::vector<CSMS> m_edited;
+    std::vector<SmsRecord> m_edited;
     std::unique_ptr<QueuePage> m_page;
     std::unique_ptr<QSignalSpy> m_trayStates;
 };
@@ -269,7 +270,7 @@ TEST_F(QueuePageTest, StopDuringASlowGatewayFailsTheRecordInProgressOnly)
 
     // The record being sent is not switched by a double click: only the tray goes idle.
     QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
-    EXPECT_EQ(stateOf(slow), CSMS::Sending);
+    EXPECT_EQ(stateOf(slow), SmsRecord::Sending);
     EXPECT_EQ(trayStates().back(), TrayState::Idle);
 
     // Stop while the gateway holds the first request (not before it has arrived).
@@ -282,7 +283,7 @@ TEST_F(QueuePageTest, StopDuringASlowGatewayFailsTheRecordInProgressOnly)
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
     EXPECT_EQ(picture(waiting(1)), QueuePicture::Waiting);
     EXPECT_EQ(picture(waiting(2)), QueuePicture::Waiting);
-    EXPECT_EQ(stateOf(slow), CSMS::Failed);
+    EXPECT_EQ(stateOf(slow), SmsRecord::Failed);
     EXPECT_EQ(sentCount(), 0);
     EXPECT_EQ(trayStates().back(), TrayState::Failed);
     EXPECT_TRUE(sendNow()->isEnabled());
@@ -327,13 +328,13 @@ TEST_F(QueuePageTest, DoubleClickTwiceLeavesThePlainTickUntilTheTreeIsRebuilt)
 
     QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Disabled);
-    EXPECT_EQ(stateOf(pos), CSMS::Disabled);
+    EXPECT_EQ(stateOf(pos), SmsRecord::Disabled);
     EXPECT_FALSE(m_page->queue().IsDirty(List::Queue)); // saved
     EXPECT_EQ(trayStates(), States{TrayState::Idle});
 
     QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Waiting);
-    EXPECT_EQ(stateOf(pos), CSMS::Waiting);
+    EXPECT_EQ(stateOf(pos), SmsRecord::Waiting);
     EXPECT_FALSE(m_page->queue().IsDirty(List::Queue));
     EXPECT_EQ(trayStates(), (States{TrayState::Idle, TrayState::Idle}));
     EXPECT_TRUE(m_sim.messages().empty());
@@ -528,13 +529,14 @@ TEST_F(QueuePageTest, Screenshots)
         int n = 0;
         for (const char* name : {"Giulia", "Paolo", ""}) {
             ++n;
-            CSMS sms = message("33" + std::to_string(n) + "4455", kStart - 7200 * n, kStart - 7200 * n, name);
+            SmsRecord sms =
+                message("33" + std::to_string(n) + "4455", kStart - 7200 * n, kStart - 7200 * n, name);
             sms.recipient.cognome = *name ? "Verdi" : "";
             sms.header = "Promemoria: ";
             sms.signature = " -- Mario";
             store.MoveToArchive(store.Add(sms), kStart - 7200);
         }
-        CSMS later = message("3471234", kStart + 5400, kStart + 5400, "Anna");
+        SmsRecord later = message("3471234", kStart + 5400, kStart + 5400, "Anna");
         later.recipient.cognome = "Rossi";
         later.recipient.descrizione = "ufficio";
         later.text = "Ricordati la riunione delle 11\nin sala grande";
@@ -542,7 +544,7 @@ TEST_F(QueuePageTest, Screenshots)
         store.Add(later);
         store.Add(message("3209876", 0, kStart, "Luca"));
         const Position off = store.Add(message("3331112", kStart + 86400, kStart + 86400));
-        store.SetState(List::Queue, off, CSMS::Disabled);
+        store.SetState(List::Queue, off, SmsRecord::Disabled);
         ASSERT_TRUE(store.Save());
     }
     m_sim.setReply(1, GatewaySim::Reply::slow(30000));

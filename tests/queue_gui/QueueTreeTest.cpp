@@ -1,6 +1,6 @@
 #include "queue/QueueTree.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "queue/SmsQueue.h"
 
 #include "RomeTime.h"
@@ -25,9 +25,9 @@ using Position = SmsQueue::Position;
 
 namespace {
 
-CSMS message(const std::string& number, int32_t time, const std::string& name = {})
+SmsRecord message(const std::string& number, int32_t time, const std::string& name = {})
 {
-    CSMS sms;
+    SmsRecord sms;
     sms.recipient.intpref = "39";
     sms.recipient.oppref = "347";
     sms.recipient.numero = number;
@@ -97,15 +97,15 @@ using Texts = std::vector<std::string>;
 
 TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
 {
-    CSMS named = message("1111111", kNow + 3600, "Anna");
+    SmsRecord named = message("1111111", kNow + 3600, "Anna");
     named.recipient.cognome = "Bianchi";
     named.header = "Avviso: ";
     const Position anna = m_queue.Add(named);
     const Position asap = queued("2222222", 0);
     const Position disabled = queued("3333333", kNow);
-    m_queue.SetState(List::Queue, disabled, CSMS::Disabled);
+    m_queue.SetState(List::Queue, disabled, SmsRecord::Disabled);
     const Position failedBefore = queued("4444444", kNow);
-    m_queue.SetState(List::Queue, failedBefore, CSMS::Failed);
+    m_queue.SetState(List::Queue, failedBefore, SmsRecord::Failed);
     sent("5555555");
     open();
 

@@ -1,7 +1,7 @@
 #include "shell/HandOver.h"
 #include "platform/HandOverBlock.h"
 
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@ using namespace std::string_literals;
 namespace {
 
 // The main window's template, with something in every field the hand-over must keep.
-CSMS makeTemplate()
+SmsRecord makeTemplate()
 {
-    CSMS t;
+    SmsRecord t;
     t.time = 1700000000;
     t.dueTime = 1700003600;
     t.header = "<n>/<t> ";
@@ -31,7 +31,7 @@ CSMS makeTemplate()
     t.flash = true;
     t.cutStartingSpaces = false;
     t.breakOnSpace = false;
-    t.state = CSMS::Disabled;
+    t.state = SmsRecord::Disabled;
     t.provider = "Marrowby";
     t.text = "testo del modello";
     return t;
@@ -41,15 +41,15 @@ class HandOverTest : public ::testing::Test
 {
 protected:
     HandOverTest()
-        : handOver(templateMessage, [this](CSMS& record) {
+        : handOver(templateMessage, [this](SmsRecord& record) {
               queued.push_back(record);
               return queueAnswer;
           })
     {
     }
 
-    CSMS templateMessage = makeTemplate();
-    std::vector<CSMS> queued;
+    SmsRecord templateMessage = makeTemplate();
+    std::vector<SmsRecord> queued;
     bool queueAnswer = true;
     HandOver handOver;
 };
@@ -66,7 +66,7 @@ TEST_F(HandOverTest, KindOneQueuesTheTemplateWithTheHandedRecipientAndText)
     EXPECT_TRUE(handOver.Receive(1, data));
 
     ASSERT_EQ(queued.size(), 1u);
-    const CSMS& m = queued[0];
+    const SmsRecord& m = queued[0];
     EXPECT_EQ(m.recipient.intpref, "39");
     EXPECT_EQ(m.recipient.oppref, "347");
     EXPECT_EQ(m.recipient.numero, "1234567");
@@ -74,7 +74,7 @@ TEST_F(HandOverTest, KindOneQueuesTheTemplateWithTheHandedRecipientAndText)
     EXPECT_EQ(m.recipient.nome, "Nome dal modello");
     EXPECT_EQ(m.text, "Ciao, \xE8 arrivato il pacco");
     EXPECT_EQ(m.provider, "Marrowby");
-    EXPECT_EQ(m.state, CSMS::Waiting);
+    EXPECT_EQ(m.state, SmsRecord::Waiting);
 
     EXPECT_EQ(m.header, templateMessage.header);
     EXPECT_EQ(m.signature, templateMessage.signature);

@@ -2,7 +2,7 @@
 #include "shell/LoginFlow.h"
 
 #include "common/IniFile.h"
-#include "message/CSMS.h"
+#include "message/SmsRecord.h"
 #include "settings/Credentials.h"
 #include "widgets/UiText.h"
 
@@ -157,7 +157,7 @@ TEST_F(LoginTest, EditShowsTheStoredLoginAndUntickingRememberForgetsIt)
 
     // The next message queued for the gateway asks again.
     dialogs.expect(answer("mario", "segreto", true, LoginDialog::kCancelId));
-    CSMS record;
+    SmsRecord record;
     EXPECT_FALSE(EnsureLogin(record, nullptr, dir.path()));
     EXPECT_EQ(dialogs.seen.size(), 2u);
 }
@@ -196,7 +196,7 @@ TEST_F(LoginTest, EditEliminaForgetsAndAnnullaChangesNothing)
 
 TEST_F(LoginTest, EnsureLoginAsksEachTimeUntilRemembered)
 {
-    CSMS record;
+    SmsRecord record;
     record.provider = "Marrowby";
 
     dialogs.expect(answer("anna", "uno", false, LoginDialog::kOkId));
@@ -214,7 +214,7 @@ TEST_F(LoginTest, EnsureLoginAsksEachTimeUntilRemembered)
     EXPECT_EQ(password, "due");
 
     // Remembered: no more questions; a fresh record gets the stored login.
-    CSMS next;
+    SmsRecord next;
     EXPECT_TRUE(EnsureLogin(next, nullptr, dir.path()));
     EXPECT_EQ(next.login, "anna");
     EXPECT_EQ(next.password, "due");
@@ -232,7 +232,7 @@ TEST_F(LoginTest, EnsureLoginAnsweredOtherThanOkChangesNothing)
 {
     ASSERT_TRUE(credentials.SaveCredentials("Altro", "x", "y"));
     const std::string before = passwdIni();
-    CSMS record;
+    SmsRecord record;
     record.provider = "Altro gestore";
     record.login = "prima";
     record.password = "vecchia";

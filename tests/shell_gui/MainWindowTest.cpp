@@ -8,9 +8,9 @@
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
-#include "contact/CContact.h"
-#include "message/CSMS.h"
-#include "phonebook/PasswordDlg.h"
+#include "contact/Contact.h"
+#include "message/SmsRecord.h"
+#include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "queue/QueuePage.h"
 #include "queue/SendWorker.h"
@@ -99,7 +99,7 @@ protected:
     void writeProtectedPhoneBook(const std::string& password)
     {
         PhoneBook book;
-        CContact c;
+        Contact c;
         c.nome = "Anna";
         c.numero = "1112223";
         c.oppref = "347";
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, SaveOnExitWritesThePlacementTheSentCountAndAChangedPhoneB
         window->show();
         window->resize(720, 530);
         window->options().howMany = 7;
-        CContact c;
+        Contact c;
         c.nome = "Bruno";
         c.numero = "5556667";
         window->phoneBook().AddContact(c);
@@ -278,13 +278,14 @@ TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
     SmsQueue stored(m_data.path());
     stored.Load();
     ASSERT_EQ(stored.Count(SmsQueue::List::Queue), 1u);
-    const CSMS sms = *stored.Copy(SmsQueue::List::Queue, stored.Positions(SmsQueue::List::Queue).front());
+    const SmsRecord sms =
+        *stored.Copy(SmsQueue::List::Queue, stored.Positions(SmsQueue::List::Queue).front());
     EXPECT_EQ(sms.recipient.intpref, "39");
     EXPECT_EQ(sms.recipient.oppref, "347");
     EXPECT_EQ(sms.recipient.numero, "1234567");
     EXPECT_EQ(sms.text, "Ci vediamo alle 8");
     EXPECT_EQ(sms.provider, "Marrowby");
-    EXPECT_EQ(sms.state, CSMS::Waiting);
+    EXPECT_EQ(sms.state, SmsRecord::Waiting);
     EXPECT_EQ(sms.header, "Avviso");
     EXPECT_EQ(sms.signature, "-- Mario");
     EXPECT_EQ(sms.sender.nome, "Mario");
@@ -359,7 +360,7 @@ TEST_F(MainWindowTest, SendNowKeyIsRoutedToTheQueuePageWhateverPageIsActive)
     ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "pw"));
     {
         SmsQueue queue(m_data.path());
-        CSMS sms;
+        SmsRecord sms;
         sms.recipient.oppref = "347";
         sms.recipient.numero = "1234567";
         sms.text = "ciao";
@@ -427,9 +428,9 @@ TEST_F(MainWindowTest, Screenshot)
     quillon::test::saveScreenshot(window.get(), "main_window_queue");
 }
 
-TEST(PasswordDlg, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
+TEST(PasswordDialog, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
 {
-    PasswordDlg dialog;
+    PasswordDialog dialog;
     dialog.show();
     ScriptedMessageBox boxes;
     auto* ok = dialog.findChild<QPushButton*>("c1");
@@ -485,11 +486,11 @@ TEST(MainWindowModel, QuickMessageComesFromTheTemplate)
     MainWindowModel model(dir.path(), dir.path());
     model.templateMessage.header = "Avviso";
     model.templateMessage.sender.nome = "Mario";
-    Cellulare number;
+    MobileNumber number;
     number.intpref = "39";
     number.oppref = "347";
     number.numero = "1234567";
-    CSMS sms = model.BuildQuickMessage("testo", number, "firma", 1000);
+    SmsRecord sms = model.BuildQuickMessage("testo", number, "firma", 1000);
     EXPECT_EQ(sms.text, "testo");
     EXPECT_EQ(sms.signature, "firma");
     EXPECT_EQ(sms.header, "Avviso");

@@ -3,8 +3,8 @@
 
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
-#include "contact/CContact.h"
-#include "phonebook/ChangePasswordDlg.h"
+#include "contact/Contact.h"
+#include "phonebook/ChangePasswordDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
 #include "shell/MainMenu.h"
@@ -29,17 +29,17 @@ class NewPasswordAnswer
 public:
     explicit NewPasswordAnswer(std::string password)
     {
-        m_previous = ChangePasswordDlg::SetRunner([this, password](QWidget*, const std::string& current) {
+        m_previous = ChangePasswordDialog::SetRunner([this, password](QWidget*, const std::string& current) {
             currentPasswords.push_back(current);
             return std::optional(password);
         });
     }
-    ~NewPasswordAnswer() { ChangePasswordDlg::SetRunner(std::move(m_previous)); }
+    ~NewPasswordAnswer() { ChangePasswordDialog::SetRunner(std::move(m_previous)); }
 
     std::vector<std::string> currentPasswords;
 
 private:
-    ChangePasswordDlg::Runner m_previous;
+    ChangePasswordDialog::Runner m_previous;
 };
 
 class PhoneBookMenuTest : public ::testing::Test
@@ -102,7 +102,7 @@ TEST_F(PhoneBookMenuTest, SaveOnExitAsksForThePasswordAProtectedPhoneBookLacks)
     {
         auto window = startWindow();
         window->model().workingCopy().SetProtectionKind(5);
-        CContact c;
+        Contact c;
         c.nome = "Bruno";
         c.numero = "5556667";
         window->phoneBook().AddContact(c);

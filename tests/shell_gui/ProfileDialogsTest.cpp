@@ -1,7 +1,7 @@
-#include "shell/FolderPickerDlg.h"
+#include "shell/FolderPickerDialog.h"
 #include "shell/ProfileChooser.h"
-#include "shell/ProfileEditDlg.h"
-#include "shell/ProfileSelectDlg.h"
+#include "shell/ProfileEditDialog.h"
+#include "shell/ProfileSelectDialog.h"
 #include "shell/ProfileSelection.h"
 #include "shell/UserList.h"
 #include "widgets/Choosers.h"
@@ -84,10 +84,10 @@ private:
 };
 
 // The edit dialog as the user fills it: `fill` acts on its fields, then "OK" is pressed.
-ProfileSelectDlg::EditRunner editing(std::function<void(ProfileEditDlg&)> fill)
+ProfileSelectDialog::EditRunner editing(std::function<void(ProfileEditDialog&)> fill)
 {
     return [fill](QWidget* parent, const UserProfile& profile) -> std::optional<UserProfile> {
-        ProfileEditDlg dialog(profile, parent);
+        ProfileEditDialog dialog(profile, parent);
         dialog.show();
         fill(dialog);
         click(&dialog, "okButton");
@@ -97,9 +97,9 @@ ProfileSelectDlg::EditRunner editing(std::function<void(ProfileEditDlg&)> fill)
     };
 }
 
-ProfileSelectDlg::EditRunner typingName(const QString& name)
+ProfileSelectDialog::EditRunner typingName(const QString& name)
 {
-    return editing([name](ProfileEditDlg& d) { retype(child<QLineEdit>(&d, "nameEdit"), name); });
+    return editing([name](ProfileEditDialog& d) { retype(child<QLineEdit>(&d, "nameEdit"), name); });
 }
 
 class ProfileDialogsTest : public ::testing::Test
@@ -115,12 +115,12 @@ protected:
         ASSERT_TRUE(list.Save(p));
     }
     // A dialog over the profiles of users.ini, opened as the program opens it.
-    std::unique_ptr<ProfileSelectDlg> openDialog(Mode mode,
-                                                 const std::string& dataFolderInUse = std::string())
+    std::unique_ptr<ProfileSelectDialog> openDialog(Mode mode,
+                                                    const std::string& dataFolderInUse = std::string())
     {
         const auto outcome = ProfileSelection::Open(list, CommandLine(), mode);
         EXPECT_EQ(outcome.action, ProfileSelection::Action::ShowDialog);
-        auto dialog = std::make_unique<ProfileSelectDlg>(list, mode, outcome.names, dataFolderInUse);
+        auto dialog = std::make_unique<ProfileSelectDialog>(list, mode, outcome.names, dataFolderInUse);
         dialog->show();
         return dialog;
     }
@@ -139,7 +139,7 @@ TEST_F(ProfileDialogsTest, FirstRunListsDefaultAndOkNeedsASelection)
     EXPECT_EQ(list.Load("default").dataFolder, dir.path());
     EXPECT_EQ(list.Load("default").imageFile, dir.file("Icons"));
 
-    ProfileSelectDlg dialog(list, Mode::Startup, outcome.names, std::string());
+    ProfileSelectDialog dialog(list, Mode::Startup, outcome.names, std::string());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Seleziona l'utente");
     EXPECT_TRUE(child(&dialog, "exitButton")->isVisible());
@@ -213,7 +213,7 @@ TEST_F(ProfileDialogsTest, ListsPicturesAndNamesSorted)
     auto* users = child<QListWidget>(dialog.get(), "userList");
     EXPECT_EQ(users->item(2)->text(), QString::fromUtf8("Città"));
     EXPECT_EQ(users->iconSize(), QSize(48, 48));
-    const QColor standard = centreOf(QIcon(ProfileSelectDlg::defaultPicture()));
+    const QColor standard = centreOf(QIcon(ProfileSelectDialog::defaultPicture()));
     EXPECT_EQ(centreOf(users->item(4)->icon()), QColor(Qt::red));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(centreOf(users->item(row)->icon()), standard) << row;
@@ -276,7 +276,7 @@ TEST_F(ProfileDialogsTest, ModifyRenamesMovesAndRefuses)
 
     // Another case of the same name is a name already taken.
     ASSERT_TRUE(dialog->selectName("Mario"));
-    dialog->setEditRunner(editing([&](ProfileEditDlg& d) {
+    dialog->setEditRunner(editing([&](ProfileEditDialog& d) {
         retype(child<QLineEdit>(&d, "nameEdit"), "mario");
         retype(child<QLineEdit>(&d, "folderEdit"), ui::toQt(dir.file("dati/Mario")));
     }));
@@ -288,7 +288,7 @@ TEST_F(ProfileDialogsTest, ModifyRenamesMovesAndRefuses)
 
     // A new name and a folder typed by hand: users.ini, the list and the data follow.
     const std::string moved = dir.file("rossi");
-    dialog->setEditRunner(editing([&](ProfileEditDlg& d) {
+    dialog->setEditRunner(editing([&](ProfileEditDialog& d) {
         retype(child<QLineEdit>(&d, "nameEdit"), "Alberto Rossi");
         retype(child<QLineEdit>(&d, "folderEdit"), ui::toQt(moved));
     }));
@@ -304,7 +304,7 @@ TEST_F(ProfileDialogsTest, ModifyRenamesMovesAndRefuses)
 
     // The running user's folder: asked first, and "No" leaves everything.
     ASSERT_TRUE(dialog->selectName("luca"));
-    dialog->setEditRunner(editing([&](ProfileEditDlg& d) {
+    dialog->setEditRunner(editing([&](ProfileEditDialog& d) {
         retype(child<QLineEdit>(&d, "folderEdit"), ui::toQt(dir.file("altrove")));
     }));
     box.expect("non esiste", Answer::Yes);
@@ -411,7 +411,7 @@ private:
 TEST_F(ProfileDialogsTest, EditDialogFolderFollowsTheNameUntilChosen)
 {
     const std::string base = dir.path();
-    ProfileEditDlg dialog(list.NewProfile(), nullptr);
+    ProfileEditDialog dialog(list.NewProfile(), nullptr);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Gestione utenti");
     auto* name = child<QLineEdit>(&dialog, "nameEdit");
@@ -449,7 +449,7 @@ TEST_F(ProfileDialogsTest, EditDialogFolderFollowsTheNameUntilChosen)
 
 TEST_F(ProfileDialogsTest, EditDialogTypedFolderAndOkChecks)
 {
-    ProfileEditDlg dialog(profile("Mario", dir.file("Icons/mario.bmp")), nullptr);
+    ProfileEditDialog dialog(profile("Mario", dir.file("Icons/mario.bmp")), nullptr);
     dialog.show();
     auto* name = child<QLineEdit>(&dialog, "nameEdit");
     auto* folder = child<QLineEdit>(&dialog, "folderEdit");
@@ -501,9 +501,9 @@ TEST_F(ProfileDialogsTest, FolderPickerPathFieldIsEditable)
 {
     fs::create_directories(dir.file("dati/Mario"));
     fs::create_directories(dir.file("dati/Luca"));
-    FolderPickerDlg picker("Seleziona la cartella",
-                           "Seleziona la cartella nella quale verranno salvati i dati dell'utente",
-                           ui::toQt(dir.file("dati/Nuovo")));
+    FolderPickerDialog picker("Seleziona la cartella",
+                              "Seleziona la cartella nella quale verranno salvati i dati dell'utente",
+                              ui::toQt(dir.file("dati/Nuovo")));
     picker.show();
     auto* path = child<QLineEdit>(&picker, "pathEdit");
     auto* ok = child(&picker, "okButton");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "phonebook/PasswordDlg.h"
+#include "phonebook/PasswordDialog.h"
 
 #include <deque>
 #include <optional>
@@ -15,7 +15,7 @@ public:
     explicit ScriptedPasswords(std::deque<std::optional<std::string>> answers = {})
         : m_answers(std::move(answers))
     {
-        m_previous = PasswordDlg::SetRunner([this](QWidget*) {
+        m_previous = PasswordDialog::SetRunner([this](QWidget*) {
             ++asked;
             if (m_answers.empty())
                 return std::optional<std::string>();
@@ -24,7 +24,7 @@ public:
             return answer;
         });
     }
-    ~ScriptedPasswords() { PasswordDlg::SetRunner(std::move(m_previous)); }
+    ~ScriptedPasswords() { PasswordDialog::SetRunner(std::move(m_previous)); }
     ScriptedPasswords(const ScriptedPasswords&) = delete;
     ScriptedPasswords& operator=(const ScriptedPasswords&) = delete;
 
@@ -34,7 +34,7 @@ public:
 
 private:
     std::deque<std::optional<std::string>> m_answers;
-    PasswordDlg::Runner m_previous;
+    PasswordDialog::Runner m_previous;
 };
 
 } // namespace quillon::test
