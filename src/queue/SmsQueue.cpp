@@ -405,6 +405,14 @@ bool SmsQueue::SetState(List list, Position pos, uint8_t state)
     return Update(list, pos, [state](SmsRecord& sms) { sms.state = state; });
 }
 
+bool SmsQueue::Interrupted(Position pos) const
+{
+    Guard lock(*this);
+    const Index& index = data(List::Queue).index;
+    auto found = index.find(static_cast<uint64_t>(pos));
+    return found != index.end() && found->second->interrupted;
+}
+
 bool SmsQueue::IsDirty(List list) const
 {
     Guard lock(*this);

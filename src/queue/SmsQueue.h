@@ -41,6 +41,8 @@ public:
     static constexpr int kArchiveSaveFailedText = 32830;
     static constexpr int kDamagedKeptText = 33300;
     static constexpr int kDamagedNotKeptText = 33301;
+    // Detail line of a message whose sending was cut short by the end of the program.
+    static constexpr int kInterruptedText = 33302;
 
     // Holds the store's lock for its lifetime.
     class Guard
@@ -103,6 +105,9 @@ public:
     // position is not in that list.
     bool Update(List list, Position pos, const std::function<void(SmsRecord&)>& change);
     bool SetState(List list, Position pos, uint8_t state);
+    // A queue record that was being sent when the program stopped: it came back disabled and may have
+    // reached its recipient. The mark goes when the record is switched to any other state.
+    bool Interrupted(Position pos) const;
 
     // The list has changes its file does not hold yet.
     bool IsDirty(List list) const;
@@ -119,6 +124,7 @@ private:
     {
         Position pos;
         SmsRecord sms;
+        bool interrupted = false;
     };
     using EntryList = std::list<Entry>;
     using Index = std::unordered_map<uint64_t, EntryList::iterator>;
