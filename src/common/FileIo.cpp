@@ -26,26 +26,38 @@ bool readFile(const std::string& path, std::string& out)
     return true;
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view data)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+mode_t modeOf(Access access)
+{
+    return access == Access::OwnerOnly ? 0600 : 0644;
+}
+
+} // namespace
+
 bool writeFileAtomic(const std::string& path, std::string_view data, Access access)
 {
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, access == Access::OwnerOnly ? 0600 : 0644) == 0;
-    const char* p = data.data();
-    size_t left = data.size();
-    while (ok && left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
+    bool ok = ::fchmod(fd, modeOf(access)) == 0 && writeAll(fd, data);
     if (ok)
         ok = ::fsync(fd) == 0;
     if (::close(fd) != 0)
@@ -54,7 +66,40 @@ bool writeFileAtomic(const std::string& path, std::string_view data, Access acce
         ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(tmp.c_str());
+    else
+        syncFolderOf(path);
     return ok;
+}
+
+bool writeFileDurable(const std::string& path, std::string_view data, Access access)
+{
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, modeOf(access));
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, modeOf(access)) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool renameDurable(const std::string& from, const std::string& to)
+{
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    syncFolderOf(to);
+    return true;
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool exists(const std::string& path)

@@ -288,28 +288,33 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
     std::string login, password;
     const bool stored = credentials.Load(login, password);
     const int32_t at = now();
-    std::optional<SmsRecord> outgoing;
-    m_queue.Update(SmsQueue::List::Queue, pos, [&](SmsRecord& sms) {
-        // The user may have disabled it since it was read.
-        if (sms.state != SmsRecord::Waiting)
-            return;
-        sms.state = SmsRecord::Sending;
-        if (stored) {
-            sms.login = login;
-            sms.password = password; // the queue file never holds it
-        }
-        if (sms.time == 0)
-            sms.time = at;
-        outgoing = sms;
-    });
-    if (!outgoing)
+    SmsRecord outgoing;
+    const SmsQueue::SendStep step = m_queue.BeginSending(
+        pos,
+        [&](SmsRecord& sms) {
+            if (stored) {
+                sms.login = login;
+                sms.password = password; // the queue file holds it sealed, never in the clear
+            }
+            if (sms.time == 0)
+                sms.time = at;
+        },
+        outgoing);
+    if (step == SmsQueue::SendStep::NotWaiting)
         return;
+    if (step == SmsQueue::SendStep::NotDurable) {
+        // Sending what could not be marked on disk might send it twice after a crash: it fails instead.
+        ++state.attempted;
+        m_observer.RecordChanged(pos, QueuePicture::Failed);
+        state.allOk = false;
+        return;
+    }
     ++state.attempted;
     m_observer.RecordChanged(pos, QueuePicture::Sending);
 
     bool sent = false;
     try {
-        sent = m_provider.Send(m_engine, *outgoing, m_options.debugLevel);
+        sent = m_provider.Send(m_engine, outgoing, m_options.debugLevel);
     } catch (const std::exception&) {
         // The record fails; the run and the queue go on.
         sent = false;
@@ -317,11 +322,11 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
 
     if (sent) {
         ++m_options.howMany;
-        const SmsQueue::Position archived = m_queue.MoveToArchive(pos, now());
+        const SmsQueue::Position archived = m_queue.ArchiveSent(pos, now());
         if (archived != SmsQueue::Position::None)
             m_observer.MovedToArchive(pos, archived);
     } else {
-        m_queue.SetState(SmsQueue::List::Queue, pos, SmsRecord::Failed);
+        m_queue.MarkFailed(pos);
         m_observer.RecordChanged(pos, QueuePicture::Failed);
         state.allOk = false;
     }

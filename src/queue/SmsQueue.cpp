@@ -2,6 +2,7 @@
 
 #include "common/SealedSecret.h"
 
+#include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
 #include "common/Clock.h"
 #include "common/Cp1252.h"
@@ -10,6 +11,7 @@
 #include "common/StringTable.h"
 #include "queue/SmsListFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,10 +45,21 @@ std::string fileName(const std::string& path)
 
 } // namespace
 
-SmsQueue::SmsQueue(std::string dataFolder) : m_dataFolder(std::move(dataFolder))
+namespace {
+
+std::string withoutTrailingSlash(std::string folder)
 {
-    while (m_dataFolder.size() > 1 && m_dataFolder.back() == '/')
-        m_dataFolder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+} // namespace
+
+SmsQueue::SmsQueue(std::string dataFolder)
+    : m_dataFolder(withoutTrailingSlash(std::move(dataFolder))),
+      m_journal(m_dataFolder + "/" + SendJournal::kFileName)
+{
 }
 
 std::string SmsQueue::FilePath(List list) const
@@ -124,17 +137,92 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now)
     return r;
 }
 
+std::vector<SendJournal::Step> SmsQueue::recoverJournal()
+{
+    std::vector<SendJournal::Step> steps = SendJournal::Read(m_journal.Path());
+    uint32_t committed = 0;
+    for (const SendJournal::Step& step : steps) {
+        if (step.kind == SendJournal::Kind::Commit)
+            committed = step.ordinal;
+    }
+    if (committed != 0) {
+        // Both new files were whole before the commit was written: put them in place.
+        for (List list : kBothLists) {
+            const uint32_t bit = list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile;
+            if ((committed & bit) && FileIo::exists(newFilePath(list)))
+                FileIo::renameDurable(newFilePath(list), FilePath(list));
+        }
+        m_journal.Remove();
+        return {};
+    }
+    // New files without a commit were cut short: the files in place are the ones the steps name.
+    for (List list : kBothLists)
+        ::unlink(newFilePath(list).c_str());
+    return steps;
+}
+
+void SmsQueue::replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive)
+{
+    std::vector<EntryList::iterator> byOrdinal;
+    byOrdinal.reserve(queue.records.size());
+    for (auto it = queue.records.begin(); it != queue.records.end(); ++it)
+        byOrdinal.push_back(it);
+    std::vector<bool> gone(byOrdinal.size(), false);
+    for (const SendJournal::Step& step : steps) {
+        // A step naming a record the file does not hold (a damaged file read short) has nothing to act on.
+        if (step.ordinal >= byOrdinal.size() || gone[step.ordinal])
+            continue;
+        SmsRecord& sms = byOrdinal[step.ordinal]->sms;
+        switch (step.kind) {
+        case SendJournal::Kind::Sending:
+            sms.state = SmsRecord::Sending;
+            break;
+        case SendJournal::Kind::Failed:
+            sms.state = SmsRecord::Failed;
+            break;
+        case SendJournal::Kind::Sent: {
+            SmsRecord archived;
+            ArchiveReader ar(step.data);
+            if (!archived.Read(ar))
+                break;
+            archived.password = SealedSecret::Open(archived.password);
+            archived.state = SmsRecord::Sent;
+            archive.records.push_back(Entry{Position::None, std::move(archived)});
+            gone[step.ordinal] = true;
+            break;
+        }
+        case SendJournal::Kind::Commit:
+            break;
+        }
+    }
+    for (size_t i = 0; i < byOrdinal.size(); ++i) {
+        if (gone[i])
+            queue.records.erase(byOrdinal[i]);
+    }
+    queue.changed = true;
+    archive.changed = true;
+}
+
 void SmsQueue::Load()
 {
     const int32_t now = nowSeconds();
+    std::unique_lock disk(m_diskMutex);
+    const std::vector<SendJournal::Step> steps = recoverJournal();
     FileRead queue = readListFile(FilePath(List::Queue), now);
     FileRead archive = readListFile(FilePath(List::Archive), now);
+    int64_t ordinal = 0;
+    for (Entry& e : queue.records)
+        e.fileOrdinal = ordinal++;
+    if (!steps.empty())
+        replay(steps, queue, archive);
 
-    // A message that was going out when the program stopped does not go out again by itself.
+    // A message that was going out when the program stopped does not go out again by itself, and the
+    // user is told that it may have reached its recipient.
     for (Entry& e : queue.records) {
         SmsRecord& sms = e.sms;
         if (sms.state == SmsRecord::Sending) {
             sms.state = SmsRecord::Disabled;
+            e.interrupted = true;
             queue.changed = true;
         }
     }
@@ -165,14 +253,16 @@ void SmsQueue::Load()
             // The file holds the list as read unless something was missing, repaired or cut short.
             markChanged(d);
             d.savedGeneration = r.missing || r.changed || r.damaged ? d.generation - 1 : d.generation;
-            if (r.damaged && !r.asidePath.empty())
+            if (!steps.empty() || (r.damaged && !r.asidePath.empty()))
                 rewrite.push_back(list);
         }
     }
-    // The damaged file is safe under its new name: put what could be read in its place now, so that
-    // the next start finds a sound file even if nothing changes in this run.
-    for (List list : rewrite)
-        saveLists({list});
+    // A damaged file is safe under its new name, and a replayed journal is folded into the files: write
+    // them now, so that the next start finds sound files even if nothing changes in this run. (A damaged
+    // file that could not be kept aside is replaced only once its list really changes.)
+    const std::vector<List> failed = rewrite.empty() ? std::vector<List>{} : checkpoint(rewrite);
+    disk.unlock();
+    reportFailures(failed);
 
     for (List list : kBothLists) {
         const FileRead& r = list == List::Queue ? queue : archive;
@@ -223,7 +313,7 @@ std::string SmsQueue::FileBytes(List list) const
     return out;
 }
 
-std::vector<SmsQueue::List> SmsQueue::saveLists(std::initializer_list<List> lists)
+std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists)
 {
     struct Job
     {
@@ -231,37 +321,183 @@ std::vector<SmsQueue::List> SmsQueue::saveLists(std::initializer_list<List> list
         uint64_t generation;
     };
     std::vector<Job> jobs;
-    // The lists are copied under the lock and written without it, so the other thread is not held up by
-    // the disk. The save lock, taken before the copies, keeps saves in order and owns the buffers.
-    std::unique_lock lock(m_mutex);
-    std::lock_guard order(m_saveMutex);
-    for (List list : lists) {
-        ListData& d = data(list);
-        if (d.generation != d.savedGeneration) {
+    {
+        // The lists are copied under the store's lock and written without it, so the other thread is not
+        // held up by the disk.
+        Guard lock(*this);
+        for (List list : lists) {
+            ListData& d = data(list);
+            if (d.generation == d.savedGeneration)
+                continue;
             serialize(list, d.buffer);
             jobs.push_back({list, d.generation});
+            if (list == List::Queue) {
+                int64_t ordinal = 0;
+                for (Entry& e : d.entries)
+                    e.pendingOrdinal = ordinal++;
+            }
         }
     }
-    lock.unlock();
-
     std::vector<List> failed;
-    for (const Job& job : jobs) {
-        ListData& d = data(job.list);
-        if (FileIo::writeFileAtomic(FilePath(job.list), d.buffer, FileIo::Access::OwnerOnly))
-            d.savedGeneration = job.generation;
-        else
+    if (jobs.empty())
+        return failed;
+
+    const auto access = FileIo::Access::OwnerOnly;
+    if (jobs.size() == 1 && !m_journal.Exists()) {
+        // One file and no journal: a plain replacement is already all or nothing.
+        const Job& job = jobs.front();
+        if (!FileIo::writeFileAtomic(FilePath(job.list), data(job.list).buffer, access))
             failed.push_back(job.list);
+    } else {
+        // Both files, or a journal whose steps name the files in place: the new files are written beside
+        // them, a commit makes the switch, and only then do they take their places.
+        uint32_t commit = 0;
+        for (const Job& job : jobs) {
+            if (FileIo::writeFileDurable(newFilePath(job.list), data(job.list).buffer, access))
+                commit |= job.list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile;
+            else
+                failed.push_back(job.list);
+        }
+        if (failed.empty() && !m_journal.Append(SendJournal::Kind::Commit, commit)) {
+            for (const Job& job : jobs)
+                failed.push_back(job.list);
+        }
+        if (!failed.empty()) {
+            // Nothing changes on disk; every list stays due for the next Save.
+            for (const Job& job : jobs)
+                ::unlink(newFilePath(job.list).c_str());
+            return failed;
+        }
+        for (const Job& job : jobs) {
+            // After the commit a rename that fails is tried again by the next start, so the journal stays.
+            if (!FileIo::renameDurable(newFilePath(job.list), FilePath(job.list)))
+                failed.push_back(job.list);
+        }
+        if (failed.empty())
+            m_journal.Remove();
+    }
+
+    Guard lock(*this);
+    for (const Job& job : jobs) {
+        if (std::find(failed.begin(), failed.end(), job.list) != failed.end())
+            continue;
+        ListData& d = data(job.list);
+        d.savedGeneration = job.generation;
+        if (job.list == List::Queue) {
+            for (Entry& e : d.entries) {
+                e.fileOrdinal = e.pendingOrdinal;
+                e.pendingOrdinal = -1;
+            }
+        }
     }
     return failed;
 }
 
-bool SmsQueue::Save()
+void SmsQueue::reportFailures(const std::vector<List>& failed) const
 {
-    const std::vector<List> failed = saveLists({List::Queue, List::Archive});
     for (List list : failed)
         MessageBox::ask(list == List::Queue ? kQueueSaveFailedText : kArchiveSaveFailedText, kTitleErrore,
                         MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+}
+
+bool SmsQueue::Save()
+{
+    std::vector<List> failed;
+    {
+        std::lock_guard disk(m_diskMutex);
+        failed = checkpoint();
+    }
+    reportFailures(failed);
     return failed.empty();
+}
+
+std::string SmsQueue::archivedBytes(const SmsRecord& sms) const
+{
+    ArchiveWriter ar;
+    if (sms.password.empty()) {
+        sms.Write(ar);
+    } else {
+        SmsRecord copy = sms;
+        copy.password = SealedSecret::Seal(copy.password);
+        copy.Write(ar);
+    }
+    return ar.take();
+}
+
+bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data)
+{
+    // A record not in the queue file cannot be named: the files are brought up to date instead, which
+    // holds the step as well.
+    if (ordinal >= 0 && m_journal.Append(kind, static_cast<uint32_t>(ordinal), data))
+        return true;
+    return checkpoint().empty();
+}
+
+SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void(SmsRecord&)>& prepare,
+                                          SmsRecord& out)
+{
+    std::lock_guard disk(m_diskMutex);
+    int64_t ordinal = -1;
+    {
+        Guard lock(*this);
+        ListData& d = data(List::Queue);
+        auto found = d.index.find(static_cast<uint64_t>(pos));
+        // The user may have disabled it since it was read.
+        if (found == d.index.end() || found->second->sms.state != SmsRecord::Waiting)
+            return SendStep::NotWaiting;
+        Entry& e = *found->second;
+        prepare(e.sms);
+        e.sms.state = SmsRecord::Sending;
+        e.interrupted = false;
+        markChanged(d);
+        ordinal = e.fileOrdinal;
+        out = e.sms;
+    }
+    // The mark must be on disk before the request leaves: after a crash the record comes back disabled
+    // instead of going out again.
+    if (journalStep(SendJournal::Kind::Sending, ordinal))
+        return SendStep::Ready;
+    SetState(List::Queue, pos, SmsRecord::Failed);
+    return SendStep::NotDurable;
+}
+
+SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
+{
+    std::lock_guard disk(m_diskMutex);
+    Position archived = Position::None;
+    int64_t ordinal = -1;
+    std::string bytes;
+    {
+        Guard lock(*this);
+        const Index& index = data(List::Queue).index;
+        auto found = index.find(static_cast<uint64_t>(pos));
+        if (found == index.end())
+            return Position::None;
+        ordinal = found->second->fileOrdinal;
+        archived = MoveToArchive(pos, now);
+        bytes = archivedBytes(*Find(List::Archive, archived));
+    }
+    // A step that cannot be written leaves the archive to the end of the run's Save, which reports it.
+    journalStep(SendJournal::Kind::Sent, ordinal, bytes);
+    return archived;
+}
+
+bool SmsQueue::MarkFailed(Position pos)
+{
+    std::lock_guard disk(m_diskMutex);
+    int64_t ordinal = -1;
+    {
+        Guard lock(*this);
+        ListData& d = data(List::Queue);
+        auto found = d.index.find(static_cast<uint64_t>(pos));
+        if (found == d.index.end())
+            return false;
+        found->second->sms.state = SmsRecord::Failed;
+        markChanged(d);
+        ordinal = found->second->fileOrdinal;
+    }
+    journalStep(SendJournal::Kind::Failed, ordinal);
+    return true;
 }
 
 SmsQueue::Position SmsQueue::Add(const SmsRecord& record)
@@ -395,7 +631,10 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecor
     auto found = d.index.find(static_cast<uint64_t>(pos));
     if (found == d.index.end())
         return false;
-    change(found->second->sms);
+    Entry& e = *found->second;
+    change(e.sms);
+    if (e.sms.state != SmsRecord::Disabled)
+        e.interrupted = false;
     markChanged(d);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message/SmsRecord.h"
+#include "queue/SendJournal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,11 @@ namespace quillon {
 // The messages of the current user: the queue of records waiting to be sent, ordered by due time, and
 // the archive of sent records in the order they were sent, kept in "codaSMS.dat" and "sentSMS.dat" in
 // the data folder.
+//
+// A sending run makes each step durable as it happens (see SendJournal): a record is marked sending on
+// disk before its request leaves, and an accepted one is on disk as archived before the next goes out,
+// without rewriting the files per message. Save writes both files and ends the journal; Load finishes
+// or replays a journal left by a crash.
 //
 // The user-interface thread and the send worker share it. Every list change and every Save takes the
 // store's lock, so each is atomic with respect to the other thread; a command that walks several records
@@ -88,6 +94,17 @@ public:
     Position MoveToArchive(Position queuePos, int32_t now);
     Position MoveToArchive(Position queuePos);
 
+    // --- Sending, durable step by step (send worker) ---
+    enum class SendStep { Ready, NotWaiting, NotDurable };
+    // When the record is waiting: prepare fills it in, it becomes sending, and that is on disk before this
+    // returns; out gets the copy to send. NotDurable: the step could not be written, the record is failed.
+    SendStep BeginSending(Position pos, const std::function<void(SmsRecord&)>& prepare, SmsRecord& out);
+    // The gateway accepted the record: it moves to the archive (as MoveToArchive) and that is on disk
+    // before this returns. Position::None when it is no longer in the queue.
+    Position ArchiveSent(Position pos, int32_t now);
+    // The gateway refused the record: it becomes failed, on disk before this returns.
+    bool MarkFailed(Position pos);
+
     // The first waiting record in queue order is due at or before now.
     bool FirstDueWaiting(int32_t now) const;
     bool FirstDueWaiting() const;
@@ -125,6 +142,10 @@ private:
         Position pos;
         SmsRecord sms;
         bool interrupted = false;
+        // Its place in the queue file on disk (-1: not there), which the journal's steps name, and its
+        // place in the file being written.
+        int64_t fileOrdinal = -1;
+        int64_t pendingOrdinal = -1;
     };
     using EntryList = std::list<Entry>;
     using Index = std::unordered_map<uint64_t, EntryList::iterator>;
@@ -135,7 +156,7 @@ private:
         Index index;
         uint64_t generation = 1;                  // bumped by every change
         std::atomic<uint64_t> savedGeneration{1}; // the generation its file holds
-        std::string buffer;    // the bytes of the last save, kept so big lists reuse the memory (save lock)
+        std::string buffer;    // the bytes of the last save, kept so big lists reuse the memory (disk lock)
         size_t loadedSize = 0; // of the file at Load
     };
 
@@ -149,12 +170,25 @@ private:
     struct FileRead;
     static FileRead readListFile(const std::string& path, int32_t now);
 
-    // Writes the files of the given lists that have changes; returns the lists whose file failed.
-    std::vector<List> saveLists(std::initializer_list<List> lists);
+    // Writes the files of the lists that have changes and ends the journal; returns the lists whose file
+    // failed. The disk lock must be held.
+    std::vector<List> checkpoint(const std::vector<List>& lists = {List::Queue, List::Archive});
+    std::string newFilePath(List list) const { return FilePath(list) + ".new"; }
+    // Brings a journal left by a crash to an end: a committed one finishes its renames (true: nothing to
+    // replay); otherwise its steps are returned for replay onto the files.
+    std::vector<SendJournal::Step> recoverJournal();
+    static void replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive);
+    std::string archivedBytes(const SmsRecord& sms) const;
+    bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {});
+    void reportFailures(const std::vector<List>& failed) const;
 
     std::string m_dataFolder;
     mutable std::recursive_mutex m_mutex;
-    std::mutex m_saveMutex; // keeps saves in order; never held while a message is shown
+    // Every write to the disk (saves and journal steps) holds it, so they happen in order and a journal
+    // step always names the files on disk. Taken before the store's lock, never while holding it, and
+    // never while a message is shown.
+    std::mutex m_diskMutex;
+    SendJournal m_journal;
     ListData m_lists[2];
     uint64_t m_nextPosition = 1;
 };
