@@ -5,24 +5,27 @@
 #include "queue/SmsQueue.h"
 
 #include <QPersistentModelIndex>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <set>
+#include <utility>
 #include <vector>
 
 class QIcon;
 
 namespace quillon {
 
+class QueueTreeModel;
+
 // The queue page's tree (control 1045): the folder of waiting messages and the folder of sent ones,
-// each message with its six detail lines, and a picture telling the message's state. It reads the
-// store, never changes it; the page and the commands tell it what changed.
+// each message with its detail lines, and a picture telling the message's state. The rows come from a
+// QueueTreeModel over the store; this view never changes the store: the page and the commands tell it
+// what changed.
 //
 // Selections stay within one folder: Ctrl+click toggles a message, Shift+click and Shift+arrows select a
 // range of messages of one folder, and a click that crosses folders starts a new selection.
-class QueueTree : public QTreeWidget, public QueueView
+class QueueTree : public QTreeView, public QueueView
 {
     Q_OBJECT
 public:
@@ -48,17 +51,19 @@ public:
 
     // Several new queue records at once; the waiting folder is sorted once after them.
     void ShowQueued(const std::vector<SmsQueue::Position>& positions);
-    // A record just archived: a new item at the top of the sent folder.
+    // A record just archived: a new row at the top of the sent folder.
     void ShowSent(SmsQueue::Position archivePos);
 
-    QTreeWidgetItem* folderItem(Item::Kind folder) const;
-    QTreeWidgetItem* messageItem(SmsQueue::List list, SmsQueue::Position pos) const;
-    QTreeWidgetItem* treeItem(const Item& item) const;
-    Item itemOf(const QTreeWidgetItem* item) const;
-    // The picture an item shows; nothing for a detail line without one.
-    std::optional<QueuePicture> pictureOf(const QTreeWidgetItem* item) const;
-    // Where a click counts as a click on the item: its picture or its text.
-    bool isOnPictureOrText(const QTreeWidgetItem* item, const QPoint& viewportPos) const;
+    QueueTreeModel& treeModel() const { return *m_model; }
+    QModelIndex folderIndex(Item::Kind folder) const;
+    QModelIndex messageIndex(SmsQueue::List list, SmsQueue::Position pos) const;
+    // The row of an item: a detail line stands for its message.
+    QModelIndex indexOf(const Item& item) const;
+    Item itemOf(const QModelIndex& index) const;
+    // The picture a row shows; nothing for a detail line without one.
+    std::optional<QueuePicture> pictureOf(const QModelIndex& index) const;
+    // Where a click counts as a click on the row: its picture or its text.
+    bool isOnPictureOrText(const QModelIndex& index, const QPoint& viewportPos) const;
 
     // The picture as an icon, drawn from the program's resources.
     static QIcon pictureIcon(QueuePicture picture);
@@ -83,31 +88,24 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QTreeWidgetItem* newFolder(Item::Kind kind, int textId);
-    QTreeWidgetItem* newMessage(SmsQueue::List list, SmsQueue::Position pos, const SmsRecord& sms,
-                                QueuePicture picture);
-    void setPicture(QTreeWidgetItem* item, std::optional<QueuePicture> picture);
-    void forget(QTreeWidgetItem* message);
-    void sortWaiting();
+    using OpenKey = std::pair<int, uint64_t>; // Item::Kind, position
 
     // Selection by mouse and keyboard.
-    bool toggleExpansionAt(QTreeWidgetItem* item, const QPoint& pos);
-    void addDetailLines(QTreeWidgetItem* message);
-    void selectOnly(QTreeWidgetItem* item);
-    void selectRange(QTreeWidgetItem* from, QTreeWidgetItem* to);
-    void makeCurrent(QTreeWidgetItem* item);
-    void leftClick(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers);
-    void rightClick(QTreeWidgetItem* item);
+    bool toggleExpansionAt(const QModelIndex& index, const QPoint& pos);
+    void selectOnly(const QModelIndex& index);
+    void selectRange(const QModelIndex& from, const QModelIndex& to);
+    void makeCurrent(const QModelIndex& index);
+    void leftClick(const QModelIndex& index, Qt::KeyboardModifiers modifiers);
+    void rightClick(const QModelIndex& index);
     void extendRange(int step);
     void movedBy(QKeyEvent* event);
-    bool isMessage(const QTreeWidgetItem* item) const;
+    bool isMessage(const QModelIndex& index) const;
+    void remember(const QModelIndex& index, bool open);
 
-    const SmsQueue& m_queue;
-    QTreeWidgetItem* m_waiting = nullptr;
-    QTreeWidgetItem* m_sent = nullptr;
-    std::unordered_map<uint64_t, QTreeWidgetItem*> m_items[2];
-    // Records that failed in this run keep the red cross when the tree is built again.
-    std::unordered_set<uint64_t> m_failedThisRun;
+    QueueTreeModel* m_model;
+    // What the user opened, so that a rebuild opens it again.
+    std::set<OpenKey> m_open;
+    bool m_built = false;
     // Where a Shift range starts.
     QPersistentModelIndex m_anchor;
 };

@@ -153,10 +153,10 @@ protected:
     void select(List list, std::initializer_list<Position> positions)
     {
         for (Position pos : positions) {
-            QTreeWidgetItem* item = tree->messageItem(list, pos);
-            ASSERT_NE(item, nullptr);
-            item->setSelected(true);
-            tree->setCurrentItem(item, 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            const QModelIndex index = tree->messageIndex(list, pos);
+            ASSERT_TRUE(index.isValid());
+            tree->selectionModel()->setCurrentIndex(index,
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 
@@ -183,7 +183,7 @@ protected:
     }
     std::optional<QueuePicture> picture(Position pos) const
     {
-        return tree->pictureOf(tree->messageItem(List::Queue, pos));
+        return tree->pictureOf(tree->messageIndex(List::Queue, pos));
     }
 
     ScriptedMessageBox boxes;
@@ -251,7 +251,8 @@ TEST_F(QueueCommandsTest, DeleteSelectedNeedsAMessageFirst)
 {
     const Position a = queued("Anna", clock + 60);
     show();
-    tree->folderItem(Item::Kind::QueueFolder)->setSelected(true);
+    tree->selectionModel()->select(tree->folderIndex(Item::Kind::QueueFolder),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     select(List::Queue, {a});
     commands->HandleCommand(CommandId::kDeleteSelected); // no question: nothing to do
     EXPECT_EQ(names(List::Queue), std::vector<std::string>{"Anna"});
@@ -487,7 +488,8 @@ TEST_F(QueueCommandsTest, ExportFolderWritesEveryMessageOfIt)
     commands->HandleCommand(CommandId::kExportFolder);
 
     tree->clearSelection();
-    tree->folderItem(Item::Kind::QueueFolder)->setSelected(true);
+    tree->selectionModel()->select(tree->folderIndex(Item::Kind::QueueFolder),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     commands->HandleCommand(CommandId::kExportSelected); // a folder first: nothing
     chooser.answer(std::nullopt);                        // cancelled: nothing written
     commands->HandleCommand(CommandId::kExportFolder);

@@ -132,11 +132,16 @@ protected:
     }
 
     QueueTree& tree() const { return *m_page->tree(); }
-    QTreeWidgetItem* waiting(int row) const { return tree().folderItem(Kind::QueueFolder)->child(row); }
-    QTreeWidgetItem* sentRow(int row) const { return tree().folderItem(Kind::SentFolder)->child(row); }
-    int waitingCount() const { return tree().folderItem(Kind::QueueFolder)->childCount(); }
-    int sentCount() const { return tree().folderItem(Kind::SentFolder)->childCount(); }
-    std::optional<QueuePicture> picture(QTreeWidgetItem* item) const { return tree().pictureOf(item); }
+    QModelIndex child(const QModelIndex& parent, int row) const
+    {
+        return tree().model()->index(row, 0, parent);
+    }
+    QModelIndex waiting(int row) const { return child(tree().folderIndex(Kind::QueueFolder), row); }
+    QModelIndex sentRow(int row) const { return child(tree().folderIndex(Kind::SentFolder), row); }
+    int waitingCount() const { return tree().model()->rowCount(tree().folderIndex(Kind::QueueFolder)); }
+    int sentCount() const { return tree().model()->rowCount(tree().folderIndex(Kind::SentFolder)); }
+    std::optional<QueuePicture> picture(const QModelIndex& index) const { return tree().pictureOf(index); }
+    static QString text(const QModelIndex& index) { return index.data().toString(); }
 
     template <typename W> W* control(int id) const
     {
@@ -146,10 +151,10 @@ protected:
     }
     QPushButton* sendNow() const { return control<QPushButton>(QueuePage::kSendNowButton); }
 
-    QPoint on(QTreeWidgetItem* item) const
+    QPoint on(const QModelIndex& index) const
     {
-        tree().scrollToItem(item);
-        const QRect r = tree().visualItemRect(item);
+        tree().scrollTo(index);
+        const QRect r = tree().visualRect(index);
         return QPoint(r.left() + QueueTree::kPictureSize + 8, r.center().y());
     }
 
@@ -205,7 +210,7 @@ TEST_F(QueuePageTest, SendNowSendsTheQueuedMessageToTheTopOfTheSentFolder)
 
     ASSERT_TRUE(m_page->AddMessage(dueNow("1111111", "Anna")));
     ASSERT_EQ(waitingCount(), 1);
-    EXPECT_EQ(waiting(0)->text(0), "Anna");
+    EXPECT_EQ(text(waiting(0)), "Anna");
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Waiting);
     EXPECT_TRUE(m_sim.messages().empty()); // "UseTimer" is off: it waits for the button
 
@@ -216,11 +221,11 @@ TEST_F(QueuePageTest, SendNowSendsTheQueuedMessageToTheTopOfTheSentFolder)
     EXPECT_TRUE(m_sim.messages()[0].ticketValid);
     EXPECT_EQ(waitingCount(), 0);
     ASSERT_EQ(sentCount(), 2);
-    EXPECT_EQ(sentRow(0)->text(0), "Anna");
+    EXPECT_EQ(text(sentRow(0)), "Anna");
     EXPECT_EQ(picture(sentRow(0)), QueuePicture::Sent);
-    sentRow(0)->setExpanded(true);
-    EXPECT_EQ(sentRow(0)->child(0)->text(0), "10:00 02-05-2024");
-    EXPECT_EQ(sentRow(1)->text(0), "+39-347-1000000");
+    tree().setExpanded(sentRow(0), true);
+    EXPECT_EQ(text(child(sentRow(0), 0)), "10:00 02-05-2024");
+    EXPECT_EQ(text(sentRow(1)), "+39-347-1000000");
     EXPECT_EQ(trayStates(), (States{TrayState::Sending, TrayState::Idle}));
     EXPECT_TRUE(sendNow()->isEnabled());
     // The item leads to its archive record.
@@ -244,8 +249,8 @@ TEST_F(QueuePageTest, RefusedSecondOfThreeShowsTheRedCrossAndTheFailedTray)
     EXPECT_EQ(tree().itemOf(waiting(0)).position, second);
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
     ASSERT_EQ(sentCount(), 2);
-    EXPECT_EQ(sentRow(0)->text(0), "+39-347-1000003");
-    EXPECT_EQ(sentRow(1)->text(0), "+39-347-1000001");
+    EXPECT_EQ(text(sentRow(0)), "+39-347-1000003");
+    EXPECT_EQ(text(sentRow(1)), "+39-347-1000001");
     EXPECT_EQ(trayStates(), (States{TrayState::Sending, TrayState::Failed}));
 
     // Built again in this run it keeps its cross; after a reload it is an empty box like a disabled one.
@@ -315,7 +320,7 @@ TEST_F(QueuePageTest, MessageTenMinutesAheadArmsTheScheduleAndGoesWhenItFires)
     waitForRunEnd();
     EXPECT_EQ(m_sim.messages().size(), 2u);
     EXPECT_EQ(waitingCount(), 0);
-    EXPECT_EQ(sentRow(0)->text(0), "+39-347-4000002");
+    EXPECT_EQ(text(sentRow(0)), "+39-347-4000002");
     EXPECT_TRUE(waitUntil([&] { return !m_page->ScheduleTimerActive(); }));
 }
 
@@ -553,8 +558,8 @@ TEST_F(QueuePageTest, Screenshots)
     // Luca's message is on its way (yellow box); Anna's first detail lines and a sent one are open.
     QTest::mouseClick(sendNow(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return picture(waiting(0)) == QueuePicture::Sending; }, 10000));
-    waiting(1)->setExpanded(true);
-    sentRow(0)->setExpanded(true);
+    tree().setExpanded(waiting(1), true);
+    tree().setExpanded(sentRow(0), true);
     QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(1)));
     QCoreApplication::processEvents();
     test::saveScreenshot(m_page.get(), "queue_page");

@@ -60,17 +60,24 @@ protected:
         return m_queue.MoveToArchive(m_queue.Add(message(number, 0)), kNow);
     }
 
-    QTreeWidgetItem* waiting(int row) const { return m_tree->folderItem(Kind::QueueFolder)->child(row); }
-    QTreeWidgetItem* sentRow(int row) const { return m_tree->folderItem(Kind::SentFolder)->child(row); }
-
-    // A point on the item's text.
-    QPoint on(QTreeWidgetItem* item) const
+    QModelIndex folder(Kind kind) const { return m_tree->folderIndex(kind); }
+    QModelIndex waiting(int row) const { return child(folder(Kind::QueueFolder), row); }
+    QModelIndex sentRow(int row) const { return child(folder(Kind::SentFolder), row); }
+    QModelIndex child(const QModelIndex& parent, int row) const
     {
-        m_tree->scrollToItem(item);
-        const QRect r = m_tree->visualItemRect(item);
+        return m_tree->model()->index(row, 0, parent);
+    }
+    int childCount(const QModelIndex& parent) const { return m_tree->model()->rowCount(parent); }
+    static std::string text(const QModelIndex& index) { return index.data().toString().toStdString(); }
+
+    // A point on the row's text.
+    QPoint on(const QModelIndex& index) const
+    {
+        m_tree->scrollTo(index);
+        const QRect r = m_tree->visualRect(index);
         return QPoint(r.left() + QueueTree::kPictureSize + 8, r.center().y());
     }
-    void click(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {},
+    void click(const QModelIndex& item, Qt::KeyboardModifiers modifiers = {},
                Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(m_tree->viewport(), button, modifiers, on(item));
@@ -80,9 +87,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const Item& item : m_tree->SelectedItems()) {
-            QTreeWidgetItem* tree = m_tree->treeItem(item);
-            out.push_back(item.kind == Kind::DetailLine ? "line of " + tree->text(0).toStdString()
-                                                        : tree->text(0).toStdString());
+            const QModelIndex row = m_tree->indexOf(item);
+            out.push_back(item.kind == Kind::DetailLine ? "line of " + text(row) : text(row));
         }
         return out;
     }
@@ -109,15 +115,15 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
     sent("5555555");
     open();
 
-    ASSERT_EQ(m_tree->topLevelItemCount(), 2);
-    EXPECT_EQ(m_tree->topLevelItem(0)->text(0), "Messaggi da spedire");
-    EXPECT_EQ(m_tree->topLevelItem(1)->text(0), "Messaggi spediti");
-    EXPECT_EQ(m_tree->pictureOf(m_tree->topLevelItem(0)), QueuePicture::Folder);
-    EXPECT_EQ(m_tree->pictureOf(m_tree->topLevelItem(1)), QueuePicture::Folder);
+    ASSERT_EQ(childCount(QModelIndex()), 2);
+    EXPECT_EQ(text(child(QModelIndex(), 0)), "Messaggi da spedire");
+    EXPECT_EQ(text(child(QModelIndex(), 1)), "Messaggi spediti");
+    EXPECT_EQ(m_tree->pictureOf(child(QModelIndex(), 0)), QueuePicture::Folder);
+    EXPECT_EQ(m_tree->pictureOf(child(QModelIndex(), 1)), QueuePicture::Folder);
     EXPECT_EQ(m_tree->objectName(), "c1045");
 
     // By time: the one without a time first, the two due now, then the one in an hour.
-    ASSERT_EQ(m_tree->folderItem(Kind::QueueFolder)->childCount(), 4);
+    ASSERT_EQ(childCount(folder(Kind::QueueFolder)), 4);
     EXPECT_EQ(m_tree->itemOf(waiting(0)), (Item{Kind::QueueMessage, asap}));
     EXPECT_EQ(m_tree->itemOf(waiting(1)), (Item{Kind::QueueMessage, disabled}));
     EXPECT_EQ(m_tree->itemOf(waiting(2)), (Item{Kind::QueueMessage, failedBefore}));
@@ -128,12 +134,12 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
     EXPECT_EQ(m_tree->pictureOf(waiting(3)), QueuePicture::WaitingWithTime);
     EXPECT_EQ(m_tree->pictureOf(sentRow(0)), QueuePicture::Sent);
 
-    QTreeWidgetItem* item = waiting(3);
-    EXPECT_EQ(item->text(0), "Anna Bianchi");
+    const QModelIndex item = waiting(3);
+    EXPECT_EQ(text(item), "Anna Bianchi");
     // The detail lines come when the message is first opened.
-    EXPECT_EQ(item->childCount(), 0);
-    item->setExpanded(true);
-    ASSERT_EQ(item->childCount(), 6);
+    EXPECT_EQ(childCount(item), 0);
+    m_tree->setExpanded(item, true);
+    ASSERT_EQ(childCount(item), 6);
     const char* lines[] = {"11:00 02-05-2024", "+39-347-1111111", "Mario",
                            "Avviso: ",         "Testo 1111111",   "> Nessuna firma <"};
     const std::optional<QueuePicture> pictures[] = {QueuePicture::TimeLine,
@@ -143,14 +149,14 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
                                                     std::nullopt,
                                                     std::nullopt};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(item->child(i)->text(0).toStdString(), lines[i]) << i;
-        EXPECT_EQ(m_tree->pictureOf(item->child(i)), pictures[i]) << i;
-        EXPECT_EQ(m_tree->itemOf(item->child(i)), (Item{Kind::DetailLine, anna})) << i;
+        EXPECT_EQ(text(child(item, i)), lines[i]) << i;
+        EXPECT_EQ(m_tree->pictureOf(child(item, i)), pictures[i]) << i;
+        EXPECT_EQ(m_tree->itemOf(child(item, i)), (Item{Kind::DetailLine, anna})) << i;
     }
-    EXPECT_EQ(waiting(0)->text(0), "+39-347-2222222");
-    waiting(0)->setExpanded(true);
-    EXPECT_EQ(waiting(0)->child(0)->text(0), "Invia appena possibile");
-    EXPECT_EQ(waiting(0)->child(3)->text(0), "> Nessuna intestazione <");
+    EXPECT_EQ(text(waiting(0)), "+39-347-2222222");
+    m_tree->setExpanded(waiting(0), true);
+    EXPECT_EQ(text(child(waiting(0), 0)), "Invia appena possibile");
+    EXPECT_EQ(text(child(waiting(0), 3)), "> Nessuna intestazione <");
 }
 
 TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)
@@ -161,7 +167,7 @@ TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)
     open();
     // A selection and an open item survive the sorting.
     click(waiting(1));
-    waiting(0)->setExpanded(true);
+    m_tree->setExpanded(waiting(0), true);
 
     const Position early = queued("1000005", kNow + 300);
     m_tree->ShowQueued(early);
@@ -172,20 +178,20 @@ TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)
 
     Texts order;
     for (const Item& item : m_tree->FolderMessages(Kind::QueueFolder))
-        order.push_back(m_tree->treeItem(item)->text(0).toStdString());
+        order.push_back(text(m_tree->indexOf(item)));
     EXPECT_EQ(order, (Texts{"+39-347-1000000", "+39-347-1000005", "+39-347-1000010", "+39-347-1000020",
                             "+39-347-1000030"}));
     EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000020"});
-    EXPECT_EQ(m_tree->currentItem()->text(0), "+39-347-1000020");
-    EXPECT_TRUE(waiting(2)->isExpanded());
+    EXPECT_EQ(text(m_tree->currentIndex()), "+39-347-1000020");
+    EXPECT_TRUE(m_tree->isExpanded(waiting(2)));
 
     // Archived: it leaves the waiting folder and tops the sent one.
     const Position archived = m_queue.MoveToArchive(early, kNow);
     m_tree->RemoveMessage(List::Queue, early);
     m_tree->ShowSent(archived);
-    EXPECT_EQ(m_tree->folderItem(Kind::QueueFolder)->childCount(), 4);
-    EXPECT_EQ(sentRow(0)->text(0), "+39-347-1000005");
-    EXPECT_EQ(sentRow(1)->text(0), "+39-347-2000001");
+    EXPECT_EQ(childCount(folder(Kind::QueueFolder)), 4);
+    EXPECT_EQ(text(sentRow(0)), "+39-347-1000005");
+    EXPECT_EQ(text(sentRow(1)), "+39-347-2000001");
     EXPECT_EQ(m_tree->NextInFolder(m_tree->itemOf(sentRow(0))), m_tree->itemOf(sentRow(1)));
     EXPECT_EQ(m_tree->NextInFolder(m_tree->itemOf(sentRow(1))).kind, Kind::None);
 }
@@ -198,7 +204,7 @@ TEST_F(QueueTreeTest, CtrlClickStaysWithinOneFolder)
     sent("2000001");
     sent("2000002");
     open();
-    waiting(0)->setExpanded(true);
+    m_tree->setExpanded(waiting(0), true);
 
     click(waiting(0));
     click(waiting(2), Qt::ControlModifier);
@@ -216,11 +222,11 @@ TEST_F(QueueTreeTest, CtrlClickStaysWithinOneFolder)
     EXPECT_EQ(selectedTexts(), (Texts{"+39-347-2000002", "+39-347-2000001"}));
 
     // A folder starts afresh, and so does a detail line.
-    click(m_tree->folderItem(Kind::SentFolder), Qt::ControlModifier);
+    click(folder(Kind::SentFolder), Qt::ControlModifier);
     EXPECT_EQ(selectedTexts(), Texts{"Messaggi spediti"});
     click(waiting(1), Qt::ControlModifier);
     EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000002"});
-    click(waiting(0)->child(4), Qt::ControlModifier);
+    click(child(waiting(0), 4), Qt::ControlModifier);
     EXPECT_EQ(selectedTexts(), Texts{"line of +39-347-1000001"});
     click(waiting(2), Qt::ControlModifier);
     EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000003"});
@@ -239,7 +245,7 @@ TEST_F(QueueTreeTest, ShiftSelectsRangesWithinOneFolderOnly)
     // The range keeps its anchor.
     click(waiting(0), Qt::ShiftModifier);
     EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000002"}));
-    EXPECT_EQ(m_tree->currentItem(), waiting(0));
+    EXPECT_EQ(m_tree->currentIndex(), waiting(0));
 
     // Shift+Down and Shift+Up move the end of the range within the folder, never out of it.
     QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
@@ -248,12 +254,12 @@ TEST_F(QueueTreeTest, ShiftSelectsRangesWithinOneFolderOnly)
     QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(m_tree.get(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000002", "+39-347-1000003", "+39-347-1000004"}));
-    EXPECT_EQ(m_tree->currentItem(), waiting(3));
+    EXPECT_EQ(m_tree->currentIndex(), waiting(3));
 
     // Across the folders only the clicked item is selected.
     click(sentRow(0), Qt::ShiftModifier);
     EXPECT_EQ(selectedTexts(), Texts{"+39-347-2000001"});
-    click(m_tree->folderItem(Kind::QueueFolder), Qt::ShiftModifier);
+    click(folder(Kind::QueueFolder), Qt::ShiftModifier);
     EXPECT_EQ(selectedTexts(), Texts{"Messaggi da spedire"});
 
     // Select all would cross the folders: it does nothing.
@@ -274,13 +280,13 @@ TEST_F(QueueTreeTest, RightClickKeepsASelectedMessageAndAsksForItsMenu)
     click(waiting(1), Qt::ControlModifier);
     click(waiting(0), {}, Qt::RightButton);
     EXPECT_EQ(selectedTexts(), (Texts{"+39-347-1000001", "+39-347-1000002"}));
-    EXPECT_EQ(m_tree->currentItem(), waiting(0));
+    EXPECT_EQ(m_tree->currentIndex(), waiting(0));
 
     // An unselected message becomes the only one.
     click(waiting(2), {}, Qt::RightButton);
     EXPECT_EQ(selectedTexts(), Texts{"+39-347-1000003"});
     // A folder: the selection goes, the folder is what the menu is about.
-    click(m_tree->folderItem(Kind::QueueFolder), {}, Qt::RightButton);
+    click(folder(Kind::QueueFolder), {}, Qt::RightButton);
     EXPECT_EQ(selectedTexts(), Texts{"Messaggi da spedire"});
 
     // The menu request names the item under the mouse; none past the end of its text.
@@ -313,17 +319,17 @@ TEST_F(QueueTreeTest, DeleteKeyReleaseAndDoubleClicks)
     ASSERT_EQ(doubles.count(), 1);
     EXPECT_EQ(doubles.at(0).at(0).value<Item>(), (Item{Kind::QueueMessage, first}));
     // On a message it does not open the detail lines; on a folder it closes and opens it.
-    EXPECT_FALSE(waiting(0)->isExpanded());
-    QTreeWidgetItem* folder = m_tree->folderItem(Kind::SentFolder);
-    ASSERT_TRUE(folder->isExpanded());
-    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(folder));
-    EXPECT_FALSE(folder->isExpanded());
-    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(folder));
-    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_FALSE(m_tree->isExpanded(waiting(0)));
+    const QModelIndex sentFolder = folder(Kind::SentFolder);
+    ASSERT_TRUE(m_tree->isExpanded(sentFolder));
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(sentFolder));
+    EXPECT_FALSE(m_tree->isExpanded(sentFolder));
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(sentFolder));
+    EXPECT_TRUE(m_tree->isExpanded(sentFolder));
     EXPECT_EQ(doubles.count(), 1);
     // Detail lines do nothing.
-    waiting(0)->setExpanded(true);
-    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(waiting(0)->child(2)));
+    m_tree->setExpanded(waiting(0), true);
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, on(child(waiting(0), 2)));
     EXPECT_EQ(doubles.count(), 1);
 }
 

@@ -72,28 +72,29 @@ TEST(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
     window->SetActivePage(MainWindow::kQueuePage);
     QueuePage* page = window->queuePage();
     QueueTree* tree = page->tree();
-    QTreeWidgetItem* waitingFolder = tree->folderItem(Kind::QueueFolder);
-    ASSERT_EQ(waitingFolder->childCount(), 1);
-    EXPECT_EQ(waitingFolder->child(0)->text(0), "Franco");
+    const QAbstractItemModel* rows = tree->model();
+    const QModelIndex waitingFolder = tree->folderIndex(Kind::QueueFolder);
+    ASSERT_EQ(rows->rowCount(waitingFolder), 1);
+    EXPECT_EQ(rows->index(0, 0, waitingFolder).data().toString(), "Franco");
     EXPECT_TRUE(sim.messages().empty());
 
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("c1009")), Qt::LeftButton);
-    QTreeWidgetItem* sentFolder = tree->folderItem(Kind::SentFolder);
-    ASSERT_TRUE(
-        waitUntil([&] { return sentFolder->childCount() == 1 && waitingFolder->childCount() == 0; }, 20000));
+    const QModelIndex sentFolder = tree->folderIndex(Kind::SentFolder);
+    ASSERT_TRUE(waitUntil(
+        [&] { return rows->rowCount(sentFolder) == 1 && rows->rowCount(waitingFolder) == 0; }, 20000));
     page->worker().Wait();
     ASSERT_EQ(sim.messages().size(), 1u);
     EXPECT_TRUE(sim.messages()[0].ticketValid);
     EXPECT_EQ(sim.messages()[0].field("rcpt"), "+393205550001");
-    QTreeWidgetItem* sent = sentFolder->child(0);
-    EXPECT_EQ(sent->text(0), "Franco");
+    const QModelIndex sent = rows->index(0, 0, sentFolder);
+    EXPECT_EQ(sent.data().toString(), "Franco");
     EXPECT_EQ(tree->pictureOf(sent), QueuePicture::Sent);
-    sent->setExpanded(true);
-    EXPECT_EQ(sent->child(4)->text(0), QStringLiteral("A che ora è la cena?"));
+    tree->setExpanded(sent, true);
+    EXPECT_EQ(rows->index(4, 0, sent).data().toString(), QStringLiteral("A che ora è la cena?"));
 
     // "&Modifica il messaggio" on it: the compose page comes to the front with its text.
     compose->textEdit()->ClearAll();
-    tree->setCurrentItem(sent);
+    tree->setCurrentIndex(sent);
     ASSERT_TRUE(window->RouteCommand(32825));
     EXPECT_EQ(window->ActivePage(), MainWindow::kComposePage);
     EXPECT_EQ(compose->textEdit()->PlainText(), QStringLiteral("A che ora è la cena?"));
