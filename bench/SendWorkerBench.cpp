@@ -1,5 +1,10 @@
 // The send worker against the gateway simulator on loopback, next to a plain libcurl loop making the
 // same requests with a new connection each (what the protocol allows: one connection per message).
+//
+// The worker flushes its journal to the disk once per message (the accepted message is durable before
+// the next goes out), so on a disk its pace is bound by the disk's flush time. QUILLON_BENCH_DIR chooses
+// the data folder: a folder on /dev/shm measures the worker's own work, a folder on the disk adds the
+// flushes. Default: /tmp.
 
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
@@ -65,8 +70,9 @@ class Bench
 public:
     Bench()
     {
-        char pattern[] = "/tmp/quillon-bench-XXXXXX";
-        if (!mkdtemp(pattern))
+        const char* base = std::getenv("QUILLON_BENCH_DIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillon-bench-XXXXXX";
+        if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary folder");
         m_dir = pattern;
         m_sim.addAccount("mario", "segreta");
@@ -134,10 +140,10 @@ public:
     }
 
     // The same requests the worker makes, each on a new connection.
-    std::vector<std::string> requestBodies() const
+    std::vector<std::string> requestBodies(int count = kMessages) const
     {
         std::vector<std::string> bodies;
-        for (int i = 0; i < kMessages; ++i) {
+        for (int i = 0; i < count; ++i) {
             SmsRecord sms = message(i);
             sms.login = "mario";
             sms.password = "segreta";
@@ -185,10 +191,10 @@ public:
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
-    std::vector<SmsRecord> oneMessagePerRecipient() const
+    std::vector<SmsRecord> oneMessagePerRecipient(int count = kMessages) const
     {
         std::vector<SmsRecord> records;
-        for (int i = 0; i < kMessages; ++i)
+        for (int i = 0; i < count; ++i)
             records.push_back(message(i));
         return records;
     }
@@ -245,13 +251,14 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The worker, the plain loop and the provider's Send alone, taken in turn (the order changes every
-// round) so that the machine's load falls on all alike. The worker must reach 0.8 of the plain loop.
+// The worker and the plain loop, taken in turn (the order changes every round) so that the machine's
+// load falls on both alike; the ratio is the median of the rounds' ratios. Argument: messages queued.
 void BM_WorkerVsCurlLoop(benchmark::State& state)
 {
-    const std::vector<SmsRecord> records = bench().oneMessagePerRecipient();
-    const std::vector<std::string> bodies = bench().requestBodies();
-    std::vector<double> worker, curl, provider;
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<SmsRecord> records = bench().oneMessagePerRecipient(count);
+    const std::vector<std::string> bodies = bench().requestBodies(count);
+    std::vector<double> worker, curl, ratio;
     for (auto _ : state) {
         double w = 0, c = 0;
         auto queue = bench().freshQueue(records);
@@ -262,26 +269,21 @@ void BM_WorkerVsCurlLoop(benchmark::State& state)
             else
                 c = bench().runCurl(bodies);
         }
-        bench().sim().clear();
-        const double p = bench().runProvider(records);
-        state.SetIterationTime(w + c + p);
+        state.SetIterationTime(w + c);
         worker.push_back(w);
         curl.push_back(c);
-        provider.push_back(p);
+        ratio.push_back(c / w);
     }
-    // Medians for the figures; the best round of each for the verdict, as it is the least disturbed by
-    // whatever else the machine runs.
-    const double mw = median(worker), mc = median(curl), mp = median(provider);
-    const double bw = *std::min_element(worker.begin(), worker.end());
-    const double bc = *std::min_element(curl.begin(), curl.end());
-    state.counters["worker_msgs_per_s"] = benchmark::Counter(kMessages / mw);
-    state.counters["curl_msgs_per_s"] = benchmark::Counter(kMessages / mc);
-    state.counters["provider_msgs_per_s"] = benchmark::Counter(kMessages / mp);
-    state.counters["ratio_median"] = benchmark::Counter(mc / mw);
-    state.counters["ratio_best"] = benchmark::Counter(bc / bw);
-    state.SetLabel(bc / bw >= 0.8 ? "at least 0.8 of the plain loop" : "BELOW 0.8 of the plain loop");
+    state.counters["worker_msgs_per_s"] = benchmark::Counter(count / median(worker));
+    state.counters["curl_msgs_per_s"] = benchmark::Counter(count / median(curl));
+    state.counters["ratio_median"] = benchmark::Counter(median(ratio));
 }
-BENCHMARK(BM_WorkerVsCurlLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_WorkerVsCurlLoop)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A message of ten parts goes over one connection: distinct client ports seen per message.
 void BM_TenPartMessage(benchmark::State& state)

@@ -108,11 +108,11 @@ bool SendJournal::open()
     return true;
 }
 
-bool SendJournal::Append(Kind kind, uint32_t ordinal, std::string_view data)
+bool SendJournal::Append(Kind kind, uint32_t ordinal, std::string_view data, Flush flush)
 {
-    if (!open())
+    if (!open() || !writeAll(m_fd, Frame(kind, ordinal, data)))
         return false;
-    return writeAll(m_fd, Frame(kind, ordinal, data)) && ::fdatasync(m_fd) == 0;
+    return flush == Flush::WithNextStep || ::fdatasync(m_fd) == 0;
 }
 
 bool SendJournal::Remove()

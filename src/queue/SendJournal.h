@@ -51,9 +51,12 @@ public:
     static std::vector<Step> Read(const std::string& path);
 
     bool Exists() const;
-    // Appends one step and flushes it to the disk before returning; creates the file on the first step.
-    // False when it could not be made durable.
-    bool Append(Kind kind, uint32_t ordinal, std::string_view data = {});
+    enum class Flush { Now, WithNextStep };
+    // Appends one step; creates the file on the first step. Flush::Now puts it (and every step before it)
+    // on the disk before returning; WithNextStep leaves that to the next step flushed or to Remove, which
+    // spares the disk one flush per message when a step only has to be durable before the next request.
+    // False when it could not be written (or made durable).
+    bool Append(Kind kind, uint32_t ordinal, std::string_view data = {}, Flush flush = Flush::Now);
     // Closes and deletes the file (and makes the deletion durable).
     bool Remove();
 

@@ -20,15 +20,6 @@
 
 namespace quillon {
 
-namespace {
-
-bool isWaiting(const SmsRecord& sms)
-{
-    return sms.state == SmsRecord::Waiting;
-}
-
-} // namespace
-
 // The stored login for each record of a run. Reading and deciphering passwd.ini costs more than the
 // rest of the worker's bookkeeping together, so the answer is kept while the file stays the same one
 // (a save replaces it with a new file).
@@ -276,7 +267,7 @@ void SendWorker::run()
             if (record->state == SmsRecord::Waiting)
                 sendRecord(*pos, credentials, state);
         }
-        pos = PendingOrder::First(m_queue, isWaiting);
+        pos = m_queue.FirstWaiting();
         if (!pos)
             state.noneLeft = true;
     }

@@ -67,12 +67,67 @@ std::string SmsQueue::FilePath(List list) const
     return m_dataFolder + "/" + (list == List::Queue ? kQueueFile : kArchiveFile);
 }
 
+namespace {
+
+// Room between neighbours, so that a record put between two others rarely renumbers the queue.
+constexpr int64_t kOrderStep = int64_t(1) << 20;
+
+} // namespace
+
+void SmsQueue::unindex(Entry& e)
+{
+    if (e.indexed)
+        m_waiting.erase({e.indexedTime, e.order, static_cast<uint64_t>(e.pos)});
+    e.indexed = false;
+}
+
+void SmsQueue::reindex(Entry& e)
+{
+    const bool waiting = e.sms.state == SmsRecord::Waiting;
+    if (e.indexed && waiting && e.indexedTime == e.sms.time)
+        return;
+    unindex(e);
+    if (waiting) {
+        e.indexed = true;
+        e.indexedTime = e.sms.time;
+        m_waiting.insert({e.indexedTime, e.order, static_cast<uint64_t>(e.pos)});
+    }
+}
+
+void SmsQueue::renumberQueue()
+{
+    int64_t order = 0;
+    for (Entry& e : data(List::Queue).entries) {
+        unindex(e);
+        e.order = order += kOrderStep;
+        reindex(e);
+    }
+}
+
+void SmsQueue::placeInOrder(EntryList::iterator it)
+{
+    EntryList& entries = data(List::Queue).entries;
+    const int64_t before = it == entries.begin() ? 0 : std::prev(it)->order;
+    const auto next = std::next(it);
+    if (next == entries.end()) {
+        it->order = before + kOrderStep;
+    } else if (next->order - before > 1) {
+        it->order = before + (next->order - before) / 2;
+    } else {
+        renumberQueue();
+        return;
+    }
+    reindex(*it);
+}
+
 SmsQueue::EntryList::iterator SmsQueue::insertEntry(List list, EntryList::iterator before, SmsRecord&& sms)
 {
     ListData& d = data(list);
     const Position pos = nextPosition();
     auto it = d.entries.insert(before, Entry{pos, std::move(sms)});
     d.index.emplace(static_cast<uint64_t>(pos), it);
+    if (list == List::Queue)
+        placeInOrder(it);
     markChanged(d);
     return it;
 }
@@ -80,6 +135,7 @@ SmsQueue::EntryList::iterator SmsQueue::insertEntry(List list, EntryList::iterat
 void SmsQueue::eraseEntry(List list, EntryList::iterator it)
 {
     ListData& d = data(list);
+    unindex(*it);
     d.index.erase(static_cast<uint64_t>(it->pos));
     d.entries.erase(it);
     markChanged(d);
@@ -246,9 +302,16 @@ void SmsQueue::Load()
             d.loadedSize = r.size;
             d.index.clear();
             d.index.reserve(d.entries.size());
+            if (list == List::Queue)
+                m_waiting.clear();
+            int64_t order = 0;
             for (auto it = d.entries.begin(); it != d.entries.end(); ++it) {
                 it->pos = nextPosition();
                 d.index.emplace(static_cast<uint64_t>(it->pos), it);
+                if (list == List::Queue) {
+                    it->order = order += kOrderStep;
+                    reindex(*it);
+                }
             }
             // The file holds the list as read unless something was missing, repaired or cut short.
             markChanged(d);
@@ -424,11 +487,12 @@ std::string SmsQueue::archivedBytes(const SmsRecord& sms) const
     return ar.take();
 }
 
-bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data)
+bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data,
+                           SendJournal::Flush flush)
 {
     // A record not in the queue file cannot be named: the files are brought up to date instead, which
     // holds the step as well.
-    if (ordinal >= 0 && m_journal.Append(kind, static_cast<uint32_t>(ordinal), data))
+    if (ordinal >= 0 && m_journal.Append(kind, static_cast<uint32_t>(ordinal), data, flush))
         return true;
     return checkpoint().empty();
 }
@@ -449,6 +513,7 @@ SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void
         prepare(e.sms);
         e.sms.state = SmsRecord::Sending;
         e.interrupted = false;
+        reindex(e);
         markChanged(d);
         ordinal = e.fileOrdinal;
         out = e.sms;
@@ -478,7 +543,7 @@ SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
         bytes = archivedBytes(*Find(List::Archive, archived));
     }
     // A step that cannot be written leaves the archive to the end of the run's Save, which reports it.
-    journalStep(SendJournal::Kind::Sent, ordinal, bytes);
+    journalStep(SendJournal::Kind::Sent, ordinal, bytes, SendJournal::Flush::WithNextStep);
     return archived;
 }
 
@@ -493,10 +558,11 @@ bool SmsQueue::MarkFailed(Position pos)
         if (found == d.index.end())
             return false;
         found->second->sms.state = SmsRecord::Failed;
+        reindex(*found->second);
         markChanged(d);
         ordinal = found->second->fileOrdinal;
     }
-    journalStep(SendJournal::Kind::Failed, ordinal);
+    journalStep(SendJournal::Kind::Failed, ordinal, {}, SendJournal::Flush::WithNextStep);
     return true;
 }
 
@@ -569,6 +635,14 @@ SmsQueue::Position SmsQueue::MoveToArchive(Position queuePos)
     return MoveToArchive(queuePos, nowSeconds());
 }
 
+std::optional<SmsQueue::Position> SmsQueue::FirstWaiting() const
+{
+    Guard lock(*this);
+    if (m_waiting.empty())
+        return std::nullopt;
+    return static_cast<Position>(std::get<2>(*m_waiting.begin()));
+}
+
 bool SmsQueue::FirstDueWaiting(int32_t now) const
 {
     Guard lock(*this);
@@ -635,6 +709,8 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecor
     change(e.sms);
     if (e.sms.state != SmsRecord::Disabled)
         e.interrupted = false;
+    if (list == List::Queue)
+        reindex(e);
     markChanged(d);
     return true;
 }

@@ -10,8 +10,10 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -99,11 +101,16 @@ public:
     // When the record is waiting: prepare fills it in, it becomes sending, and that is on disk before this
     // returns; out gets the copy to send. NotDurable: the step could not be written, the record is failed.
     SendStep BeginSending(Position pos, const std::function<void(SmsRecord&)>& prepare, SmsRecord& out);
-    // The gateway accepted the record: it moves to the archive (as MoveToArchive) and that is on disk
-    // before this returns. Position::None when it is no longer in the queue.
+    // The gateway accepted the record: it moves to the archive (as MoveToArchive). The step reaches the disk
+    // with the next record's BeginSending, before that record's request leaves, or with the run's Save.
+    // Position::None when it is no longer in the queue.
     Position ArchiveSent(Position pos, int32_t now);
-    // The gateway refused the record: it becomes failed, on disk before this returns.
+    // The gateway refused the record: it becomes failed (on disk with the next step, like ArchiveSent).
     bool MarkFailed(Position pos);
+
+    // The first waiting record in the pending order (by time, earliest first, ties in queue order), found
+    // through an index kept with the list rather than by walking it.
+    std::optional<Position> FirstWaiting() const;
 
     // The first waiting record in queue order is due at or before now.
     bool FirstDueWaiting(int32_t now) const;
@@ -146,6 +153,11 @@ private:
         // place in the file being written.
         int64_t fileOrdinal = -1;
         int64_t pendingOrdinal = -1;
+        // Rises along the queue list, so it orders records of the same time as the list does.
+        int64_t order = 0;
+        // The key under which it stands in the waiting index, when it does.
+        bool indexed = false;
+        int32_t indexedTime = 0;
     };
     using EntryList = std::list<Entry>;
     using Index = std::unordered_map<uint64_t, EntryList::iterator>;
@@ -163,6 +175,11 @@ private:
     ListData& data(List list) { return m_lists[static_cast<int>(list)]; }
     const ListData& data(List list) const { return m_lists[static_cast<int>(list)]; }
     Position nextPosition() { return static_cast<Position>(m_nextPosition++); }
+    // Keeps the waiting index in step with a queue record's state and time; unindex before erasing it.
+    void reindex(Entry& e);
+    void unindex(Entry& e);
+    void placeInOrder(EntryList::iterator it);
+    void renumberQueue();
     EntryList::iterator insertEntry(List list, EntryList::iterator before, SmsRecord&& sms);
     void eraseEntry(List list, EntryList::iterator it);
     static void markChanged(ListData& d) { ++d.generation; }
@@ -179,7 +196,8 @@ private:
     std::vector<SendJournal::Step> recoverJournal();
     static void replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive);
     std::string archivedBytes(const SmsRecord& sms) const;
-    bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {});
+    bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
+                     SendJournal::Flush flush = SendJournal::Flush::Now);
     void reportFailures(const std::vector<List>& failed) const;
 
     std::string m_dataFolder;
@@ -190,6 +208,8 @@ private:
     std::mutex m_diskMutex;
     SendJournal m_journal;
     ListData m_lists[2];
+    // The waiting queue records by (time, order): the next one to send is the first.
+    std::set<std::tuple<int32_t, int64_t, uint64_t>> m_waiting;
     uint64_t m_nextPosition = 1;
 };
 
