@@ -302,8 +302,7 @@ void BM_ShowSentGap_Paired(benchmark::State& state)
     state.counters["view_gap_ms"] = median(view);
     state.counters["items_gap_ms"] = median(items);
 }
-// The item tree relays out every row per insertion: 20 of them show its gap without a ten-minute round.
-BENCHMARK(BM_ShowSentGap_Paired)->Args({3, 1000, 20})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowSentGap_Paired)->Args({3, 1000, 1000})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -67,6 +67,12 @@ void QueuePictureDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
     option->icon = picture.isValid() ? icon(static_cast<QueuePicture>(picture.toInt())) : blank;
     option->features |= QStyleOptionViewItem::HasDecoration;
     option->decorationSize = QSize(kPictureSize, kPictureSize);
+    // Rows are one line high: a text of several lines shows its line ends as marks, not cut at the first.
+    // (The base class has turned each line feed into a line separator.)
+    static const QString mark = QString::fromUtf8(" \u00b6 ");
+    option->text.replace(QLatin1String("\r\n"), mark);
+    option->text.replace(QChar::LineSeparator, mark);
+    option->text.replace(QLatin1Char('\n'), mark);
 }
 
 } // namespace quillon
