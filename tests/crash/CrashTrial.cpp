@@ -1,0 +1,270 @@
+#include "CrashTrial.h"
+
+#include "common/Cp1252.h"
+#include "common/MessageBox.h"
+#include "queue/SmsQueue.h"
+
+#include "ChildProcess.h"
+#include "GatewaySim.h"
+#include "TempDir.h"
+#include "TrialFolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quillon::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Loading must not ask anything: every box is kept as a fault.
+class RecordingBox : public MessageBox
+{
+public:
+    Answer show(const std::string& text, const std::string& title, Icon, Buttons) override
+    {
+        texts.push_back(Cp1252::toUtf8(title) + ": " + Cp1252::toUtf8(text));
+        return Answer::Ok;
+    }
+    std::vector<std::string> texts;
+};
+
+// What a fresh start reads: loaded from a copy, since loading may set a damaged file aside.
+StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
+{
+    StoreState state;
+    std::error_code ec;
+    fs::copy(folder.dataFolder(), copyFolder, fs::copy_options::recursive, ec);
+    if (ec) {
+        state.boxes.push_back("cannot copy the data folder: " + ec.message());
+        return state;
+    }
+    RecordingBox box;
+    MessageBox* previous = MessageBox::install(&box);
+    SmsQueue queue(copyFolder);
+    queue.Load();
+    MessageBox::install(previous);
+    state.boxes = box.texts;
+    queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position, const SmsRecord& sms) {
+        state.archive.push_back(folder.indexOf(sms));
+    });
+    queue.ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position pos, const SmsRecord& sms) {
+        state.queue.push_back({folder.indexOf(sms), sms.state, queue.Interrupted(pos)});
+    });
+    return state;
+}
+
+std::vector<GatewayRequest> requestsOf(const std::vector<GatewaySim::Message>& messages, size_t from,
+                                       const TrialFolder& folder)
+{
+    std::vector<GatewayRequest> out;
+    for (size_t i = from; i < messages.size(); ++i) {
+        const GatewaySim::Message& m = messages[i];
+        out.push_back({m.number, folder.indexOfRecipient(m.field("rcpt")), m.ticketValid});
+    }
+    return out;
+}
+
+// The program answers on its single-instance socket only once its start-up is over and its event loop
+// runs: a "come to the front" request that gets its answer says the program is up.
+bool programAnswers(const std::string& runtimeFolder, int timeoutMs)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(runtimeFolder, ec)) {
+        if (!entry.is_socket(ec))
+            continue;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = entry.path().string();
+        if (path.size() >= sizeof address.sun_path) {
+            ::close(fd);
+            continue;
+        }
+        std::copy(path.begin(), path.end(), address.sun_path);
+        bool answered = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const char frame[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0}; // come to the front, no data
+            pollfd p{fd, POLLIN, 0};
+            char reply = 0;
+            answered = ::write(fd, frame, sizeof frame) == sizeof frame && ::poll(&p, 1, timeoutMs) == 1 &&
+                       ::read(fd, &reply, 1) == 1;
+        }
+        ::close(fd);
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
+std::string tail(const std::string& path, size_t lines)
+{
+    const std::string text = readAll(path);
+    size_t start = text.size();
+    for (size_t n = 0; n <= lines && start > 0;) {
+        --start;
+        if (text[start] == '\n')
+            ++n;
+    }
+    return text.substr(start);
+}
+
+int msSince(Clock::time_point t)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+} // namespace
+
+CrashTrial::CrashTrial(Settings settings) : m_settings(std::move(settings)) {}
+
+TrialRecord CrashTrial::run(uint64_t seed) const
+{
+    TrialRecord record;
+    record.seed = seed;
+    record.messageCount = m_settings.messageCount;
+    std::mt19937_64 random(seed);
+    record.killAfter = std::uniform_int_distribution<int>(1, m_settings.messageCount - 1)(random);
+    // From just after the request arrived to past its answer: the kill falls on the wire or between two.
+    record.killDelayMs = std::uniform_int_distribution<int>(0, m_settings.answerDelayMs + 5)(random);
+
+    TempDir root;
+    GatewaySim sim;
+    sim.addAccount(TrialFolder::kLogin, TrialFolder::kPassword);
+    sim.setReply(GatewaySim::Reply::slow(m_settings.answerDelayMs));
+    if (!sim.start("127.0.0.1", 0)) {
+        record.harnessFaults.push_back("the gateway simulator did not start");
+        return record;
+    }
+    TrialFolder folder(root.path(), sim.port(), m_settings.messageCount);
+    std::string error;
+    if (!folder.create(error)) {
+        record.harnessFaults.push_back(error);
+        return record;
+    }
+    const std::map<std::string, std::string> environment{
+        {"QUILLON_HOME", folder.programFolder()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"XDG_RUNTIME_DIR", folder.runtimeFolder()},
+        {"TMPDIR", folder.tempFolder()},
+        {"TZ", "Europe/Rome"},
+        {"http_proxy", ""},
+        {"HTTP_PROXY", ""},
+        {"all_proxy", ""},
+        {"ALL_PROXY", ""},
+    };
+    const std::vector<std::string> arguments{"-u", TrialFolder::kProfile};
+    auto keepLog = [&] { record.programLog = tail(folder.logFile(), 40); };
+
+    // Run 1: killed once enough requests arrived.
+    {
+        ChildProcess program;
+        if (!program.start(m_settings.program, arguments, environment, folder.logFile())) {
+            record.harnessFaults.push_back(program.error());
+            return record;
+        }
+        size_t seen = 0;
+        Clock::time_point progress = Clock::now();
+        while (sim.messages().size() < static_cast<size_t>(record.killAfter)) {
+            sim.waitForMessages(static_cast<size_t>(record.killAfter), 20);
+            const size_t now = sim.messages().size();
+            if (now != seen) {
+                seen = now;
+                progress = Clock::now();
+            }
+            if (!program.running()) {
+                record.harnessFaults.push_back("run 1 ended (" + program.exit().describe() + ") after " +
+                                               std::to_string(now) + " requests, before the kill");
+                keepLog();
+                return record;
+            }
+            if (msSince(progress) > m_settings.stallMs) {
+                record.harnessFaults.push_back("run 1 stuck after " + std::to_string(now) +
+                                               " requests (a question on the screen?)");
+                keepLog();
+                return record;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(record.killDelayMs));
+        program.signal(SIGKILL);
+        program.waitFor(5000);
+    }
+    // A request written just before the kill still reaches the server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t firstCount = sim.messages().size();
+    record.firstRun = requestsOf(sim.messages(), 0, folder);
+    record.afterKill = readStore(folder, root.path() + "/after-kill");
+
+    bool somethingDue = false;
+    for (const StoreState::Pending& p : record.afterKill.queue)
+        somethingDue = somethingDue || p.state == SmsRecord::Waiting;
+
+    // Run 2: to its end.
+    {
+        ChildProcess program;
+        if (!program.start(m_settings.program, arguments, environment, folder.logFile())) {
+            record.harnessFaults.push_back(program.error());
+            return record;
+        }
+        size_t seen = firstCount;
+        Clock::time_point progress = Clock::now();
+        Clock::time_point upAt{};
+        bool up = false;
+        bool terminated = false;
+        while (program.running()) {
+            sim.waitForMessages(seen + 1, 20);
+            const size_t now = sim.messages().size();
+            if (now != seen) {
+                seen = now;
+                progress = Clock::now();
+            }
+            if (!somethingDue && !up && programAnswers(folder.runtimeFolder(), 200)) {
+                up = true;
+                upAt = Clock::now();
+            }
+            if (!somethingDue && up && seen == firstCount && msSince(upAt) > m_settings.quietMs) {
+                // Nothing to send: the program rightly stays open; ask it to end as a session end would.
+                program.signal(SIGTERM);
+                terminated = true;
+                if (!program.waitFor(10000).ended) {
+                    record.harnessFaults.push_back("run 2 did not end within 10 s of SIGTERM");
+                    keepLog();
+                }
+                break;
+            }
+            if (msSince(progress) > m_settings.stallMs) {
+                record.harnessFaults.push_back(
+                    "run 2 neither ended nor sent anything for " + std::to_string(m_settings.stallMs / 1000) +
+                    " s after " + std::to_string(now - firstCount) + " requests (a question on the screen?)");
+                keepLog();
+                break;
+            }
+        }
+        const ChildProcess::Exit end = program.exit();
+        record.secondRunEndedByItself = end.ended && !terminated;
+        if (end.ended && (end.signalled || end.code != 0)) {
+            record.harnessFaults.push_back("run 2 ended with " + end.describe());
+            keepLog();
+        }
+        program.signal(SIGKILL);
+        record.secondRunEnd = program.waitFor(5000).describe() + (terminated ? " after SIGTERM" : "");
+    }
+    record.secondRun = requestsOf(sim.messages(), firstCount, folder);
+    record.afterRestart = readStore(folder, root.path() + "/after-restart");
+    if (!record.harnessFaults.empty() && record.programLog.empty())
+        keepLog();
+    return record;
+}
+
+} // namespace quillon::test

@@ -1,0 +1,118 @@
+#include "TrialFolder.h"
+
+#include "queue/SmsQueue.h"
+#include "settings/Credentials.h"
+
+#include "TempDir.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace quillon::test {
+
+namespace {
+
+constexpr int kFirstNumber = 5550000;
+
+bool makeFolder(const std::string& path, mode_t mode, std::string& error)
+{
+    if (::mkdir(path.c_str(), mode) == 0)
+        return true;
+    error = "cannot create " + path;
+    return false;
+}
+
+} // namespace
+
+TrialFolder::TrialFolder(std::string root, int gatewayPort, int messageCount)
+    : m_root(std::move(root)), m_gatewayPort(gatewayPort), m_messageCount(messageCount)
+{
+}
+
+bool TrialFolder::create(std::string& error) const
+{
+    if (!makeFolder(dataFolder(), 0700, error) || !makeFolder(m_root + "/Icons", 0755, error) ||
+        !makeFolder(runtimeFolder(), 0700, error) || !makeFolder(tempFolder(), 0700, error))
+        return false;
+
+    const std::string port = std::to_string(m_gatewayPort);
+    writeAll(m_root + "/installation.ini", "[Installation]\r\nGatewayHost=127.0.0.1\r\nGatewayPort=" + port +
+                                               "\r\nWebSiteHost=127.0.0.1\r\nWebSitePort=" + port + "\r\n");
+    writeAll(m_root + "/users.ini", std::string("[") + kProfile + "]\r\ndatafolder=" + dataFolder() +
+                                        "\r\nimagefile=" + m_root + "/Icons\r\n");
+    // Send what is due at start-up, on a direct line, close when the run is over; no sound, no news
+    // check, nothing that could put a question on the screen.
+    writeAll(dataFolder() + "/options.ini", "[General]\r\n"
+                                            "UseTimer=1\r\n"
+                                            "SendJustConnected=0\r\n"
+                                            "AutoClose=1\r\n"
+                                            "AutoDisconnect=0\r\n"
+                                            "CheckForNewVersion=0\r\n"
+                                            "PlayMode=0\r\n"
+                                            "DebugLevel=0\r\n"
+                                            "SavePassword=1\r\n"
+                                            "[DEDEravu]\r\n"
+                                            "ShowStrip=0\r\n"
+                                            "[Connection]\r\n"
+                                            "UseDefault=0\r\n"
+                                            "UseProxy=0\r\n");
+
+    if (!Credentials(dataFolder()).SaveCredentials("Marrowby", kLogin, kPassword)) {
+        error = "cannot store the gateway login";
+        return false;
+    }
+    SmsQueue queue(dataFolder());
+    for (int i = 0; i < m_messageCount; ++i)
+        queue.Add(message(i));
+    if (!queue.Save()) {
+        error = "cannot write the queue";
+        return false;
+    }
+    return true;
+}
+
+SmsRecord TrialFolder::message(int index)
+{
+    SmsRecord s;
+    s.recipient.nome = "Destinatario";
+    s.recipient.intpref = "39";
+    s.recipient.oppref = "347";
+    s.recipient.numero = std::to_string(kFirstNumber + index);
+    s.sender.intpref = "39";
+    s.sender.oppref = "333";
+    s.sender.numero = "7654321";
+    char text[64];
+    std::snprintf(text, sizeof text, "Prova di ripresa, messaggio %03d", index);
+    s.text = text;
+    s.provider = "Marrowby";
+    // Due long ago and without a sending time: all go out in queue order as soon as the program is up.
+    s.time = 0;
+    s.dueTime = 1000000000;
+    return s;
+}
+
+std::string TrialFolder::recipientField(int index)
+{
+    return "+39347" + std::to_string(kFirstNumber + index);
+}
+
+int TrialFolder::indexOfRecipient(const std::string& rcpt) const
+{
+    const std::string prefix = "+39347";
+    if (rcpt.rfind(prefix, 0) != 0)
+        return -1;
+    try {
+        const int index = std::stoi(rcpt.substr(prefix.size())) - kFirstNumber;
+        return index >= 0 && index < m_messageCount && recipientField(index) == rcpt ? index : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TrialFolder::indexOf(const SmsRecord& record) const
+{
+    return indexOfRecipient("+" + record.recipient.intpref + record.recipient.oppref +
+                            record.recipient.numero);
+}
+
+} // namespace quillon::test
