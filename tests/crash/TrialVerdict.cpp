@@ -165,7 +165,9 @@ void TrialVerdict::checkStoreAfterRestart()
             continue;
         }
         leftDisabled.push_back(p.message);
-        if (p.message != m_onWire)
+        // The kill may also fall after the record was marked sending but before its request left.
+        const size_t i = static_cast<size_t>(p.message);
+        if (p.message != m_onWire && m_firstCount[i] + m_secondCount[i] > 0)
             add("messages disabled without being on the wire at the kill",
                 name(p.message) + " (the last request before the kill was for " +
                     (m_onWire >= 0 ? name(m_onWire) : std::string("none")) + ")");

@@ -8,9 +8,9 @@
 
 namespace quillon::test {
 
-// Judges a trial: every message reaches the gateway once, or, for the one request that may have been on
-// the wire at the kill, comes back disabled and marked instead of going out again; the archive holds
-// each accepted message once and nothing else; nothing is lost.
+// Judges a trial: every message reaches the gateway once, except one that may come back disabled and
+// marked instead of going out again: the one on the wire at the kill, or one marked sending whose request
+// had not left yet. The archive holds each accepted message once and nothing else; nothing is lost.
 class TrialVerdict
 {
 public:
