@@ -351,13 +351,19 @@ void SmsQueue::serialize(List list, std::string& out) const
     ArchiveWriter chunk;
     chunk.writeCount(static_cast<uint32_t>(d.entries.size()));
     for (const Entry& e : d.entries) {
-        if (e.sms.password.empty()) {
+        // A message cut short stays "sending" on disk until the user switches it, so that every start
+        // brings it back disabled and marked, not only the first.
+        const bool markedSending = e.interrupted && e.sms.state == SmsRecord::Disabled;
+        if (e.sms.password.empty() && !markedSending) {
             e.sms.Write(chunk);
         } else {
             // A message queued with a password the user chose not to remember still needs it after a
             // restart; the file holds it sealed, never in the clear.
             SmsRecord copy = e.sms;
-            copy.password = SealedSecret::Seal(copy.password);
+            if (!copy.password.empty())
+                copy.password = SealedSecret::Seal(copy.password);
+            if (markedSending)
+                copy.state = SmsRecord::Sending;
             copy.Write(chunk);
         }
         if (chunk.bytes().size() >= 128 * 1024) {

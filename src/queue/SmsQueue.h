@@ -130,7 +130,8 @@ public:
     bool Update(List list, Position pos, const std::function<void(SmsRecord&)>& change);
     bool SetState(List list, Position pos, uint8_t state);
     // A queue record that was being sent when the program stopped: it came back disabled and may have
-    // reached its recipient. The mark goes when the record is switched to any other state.
+    // reached its recipient. The mark lasts across starts and goes when the record is switched to any
+    // other state.
     bool Interrupted(Position pos) const;
 
     // The list has changes its file does not hold yet.

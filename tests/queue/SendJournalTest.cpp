@@ -136,13 +136,20 @@ TEST_F(SendJournalTest, EveryStepOfARunIsOnDiskBeforeTheNextAndAKillLosesNothing
     EXPECT_FALSE(std::filesystem::exists(journalPath()));
     EXPECT_FALSE(next->IsDirty(List::Queue));
     EXPECT_FALSE(next->IsDirty(List::Archive));
+    // A later start finds the same, mark included, until the user switches the record.
     auto third = restarted();
     EXPECT_EQ(names(*third, List::Queue), (std::vector<std::string>{"Bruno", "Carla", "Dario"}));
     EXPECT_EQ(names(*third, List::Archive), std::vector<std::string>{"Anna"});
+    third->Add(message("Elena"));
+    ASSERT_TRUE(third->Save());
+    auto fourth = restarted();
+    EXPECT_TRUE(fourth->Interrupted(fourth->Positions(List::Queue)[1]));
+    EXPECT_EQ(states(*fourth)[1], SmsRecord::Disabled);
 
-    // Switching the interrupted record on again takes its mark away.
-    ASSERT_TRUE(next->SetState(List::Queue, left[1], SmsRecord::Waiting));
-    EXPECT_FALSE(next->Interrupted(left[1]));
+    ASSERT_TRUE(fourth->SetState(List::Queue, fourth->Positions(List::Queue)[1], SmsRecord::Waiting));
+    EXPECT_FALSE(fourth->Interrupted(fourth->Positions(List::Queue)[1]));
+    ASSERT_TRUE(fourth->Save());
+    EXPECT_EQ(states(*restarted())[1], SmsRecord::Waiting);
 }
 
 TEST_F(SendJournalTest, StepsAfterASaveDuringTheRunNameTheNewFile)
