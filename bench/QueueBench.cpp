@@ -3,6 +3,8 @@
 #include "common/MessageBox.h"
 #include "queue/SmsQueue.h"
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,46 +25,8 @@ public:
     Answer show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
 };
 
-class Folder
-{
-public:
-    explicit Folder(const char* base = nullptr)
-    {
-        const std::filesystem::path parent =
-            base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        std::string tmpl = (parent / "quillon-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = tmpl;
-    }
-    ~Folder() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-// A message as the compose page builds it: a named recipient, a text of one or two SMS, a signature.
-SmsRecord typicalSms(int i)
-{
-    SmsRecord s;
-    s.recipient.nome = "Contatto " + std::to_string(i);
-    s.recipient.cognome = "Cognome";
-    s.recipient.descrizione = "ufficio";
-    s.recipient.intpref = "39";
-    s.recipient.oppref = "347";
-    s.recipient.numero = std::to_string(1000000 + i % 9000000);
-    s.sender.nome = "Mario Rossi";
-    s.sender.oppref = "333";
-    s.sender.numero = "7654321";
-    s.text = "Ciao, ricordati della riunione di domani alle 9:30 nella sala grande al secondo piano. "
-             "Porta i documenti del progetto, grazie!";
-    s.signature = "Mario";
-    s.login = "mario.rossi";
-    s.time = 1700000000 + i;
-    s.dueTime = s.time;
-    return s;
-}
+using quillon::bench::Folder;
+using quillon::bench::typicalSms;
 
 // Writes a store with the given list sizes into folder.
 void makeFiles(const std::string& folder, int queueCount, int archiveCount)

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,43 +39,11 @@ namespace {
 constexpr int kArchived = 100000;
 constexpr int32_t kSentAt = 1700000000;
 
-class Folder
-{
-public:
-    Folder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = tmpl;
-    }
-    ~Folder() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
+using quillon::bench::Folder;
 
-private:
-    std::string m_path;
-};
-
-// A message as the compose page builds it: a named recipient, a text of one or two SMS, a signature.
 SmsRecord typicalSms(int i)
 {
-    SmsRecord s;
-    s.recipient.nome = "Contatto " + std::to_string(i);
-    s.recipient.cognome = "Cognome";
-    s.recipient.descrizione = "ufficio";
-    s.recipient.intpref = "39";
-    s.recipient.oppref = "347";
-    s.recipient.numero = std::to_string(1000000 + i % 9000000);
-    s.sender.nome = "Mario Rossi";
-    s.sender.oppref = "333";
-    s.sender.numero = "7654321";
-    s.text = "Ciao, ricordati della riunione di domani alle 9:30 nella sala grande al secondo piano. "
-             "Porta i documenti del progetto, grazie!";
-    s.signature = "Mario";
-    s.login = "mario.rossi";
-    s.time = kSentAt + i;
-    s.dueTime = s.time;
-    return s;
+    return quillon::bench::typicalSms(i, kSentAt);
 }
 
 // A store in memory with the archive of a long-time user.
