@@ -113,8 +113,10 @@ bool QueueCommands::deletable(const Item& item) const
 {
     if (!item.IsMessage())
         return false;
-    const SmsRecord* record = m_setup.queue.Find(item.list(), item.position);
-    return record && (item.kind == Item::Kind::SentMessage || !beingSent(item.position, *record));
+    if (item.kind == Item::Kind::SentMessage)
+        return m_setup.queue.Contains(List::Archive, item.position);
+    const SmsRecord* record = m_setup.queue.Find(List::Queue, item.position);
+    return record && !beingSent(item.position, *record);
 }
 
 bool QueueCommands::noMessageSelection(const std::vector<Item>& selected) const
@@ -257,7 +259,7 @@ void QueueCommands::DeleteSelected()
     }
     save();
     view.ClearSelection();
-    if (next.IsMessage() && queue.Find(next.list(), next.position))
+    if (next.IsMessage() && queue.Contains(next.list(), next.position))
         view.SetCurrentItem(next);
     else
         view.ClearCurrentItem();
@@ -423,8 +425,8 @@ void QueueCommands::exportMessages(bool folder)
         for (const Item& item : messages) {
             if (!item.IsMessage())
                 continue;
-            if (const SmsRecord* record = queue.Find(item.list(), item.position))
-                QueueExport::AppendMessage(text, *record);
+            queue.Visit(item.list(), item.position,
+                        [&](const SmsRecord& record) { QueueExport::AppendMessage(text, record); });
         }
     }
     QueueExport::Finish(text);

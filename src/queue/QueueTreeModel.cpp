@@ -254,9 +254,9 @@ Qt::ItemFlags QueueTreeModel::flags(const QModelIndex& index) const
 
 QString QueueTreeModel::messageText(List list, Position pos) const
 {
-    SmsQueue::Guard lock(m_queue);
-    const SmsRecord* sms = m_queue.Find(list, pos);
-    return sms ? toQString(QueueItemText::ItemText(*sms)) : QString();
+    QString text;
+    m_queue.Visit(list, pos, [&](const SmsRecord& sms) { text = toQString(QueueItemText::ItemText(sms)); });
+    return text;
 }
 
 QueuePicture QueueTreeModel::messagePicture(List list, Position pos) const
@@ -448,7 +448,7 @@ void QueueTreeModel::ShowQueued(const std::vector<Position>& positions)
 
 void QueueTreeModel::ShowSent(Position archivePos)
 {
-    if (m_sent.rowOf(archivePos) >= 0 || !m_queue.Find(List::Archive, archivePos))
+    if (m_sent.rowOf(archivePos) >= 0 || !m_queue.Contains(List::Archive, archivePos))
         return;
     beginInsertRows(folderIndex(Kind::SentFolder), 0, 0);
     m_sent.insert(0, archivePos);

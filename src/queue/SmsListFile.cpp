@@ -19,6 +19,12 @@ enum class Step { Done, Short, Bad };
 
 SmsListFile::Result SmsListFile::Read(const Source& source, const Sink& sink, size_t window)
 {
+    return ReadRaw(
+        source, [&sink](SmsRecord&& record, std::string_view) { sink(std::move(record)); }, window);
+}
+
+SmsListFile::Result SmsListFile::ReadRaw(const Source& source, const RawSink& sink, size_t window)
+{
     std::string buf(std::max<size_t>(window, 16), '\0');
     size_t begin = 0; // first unread byte
     size_t end = 0;   // end of the bytes read so far
@@ -76,10 +82,11 @@ SmsListFile::Result SmsListFile::Read(const Source& source, const Sink& sink, si
                 return Step::Short;
             if (version < 1 || version > SmsRecord::kArchiveVersion)
                 return Step::Bad;
+            const size_t start = ar.position();
             SmsRecord record;
             if (!record.Read(ar))
                 return Step::Short;
-            sink(std::move(record));
+            sink(std::move(record), std::string_view(buf.data() + begin + start, ar.position() - start));
             return Step::Done;
         });
     }

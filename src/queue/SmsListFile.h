@@ -18,11 +18,14 @@ public:
     // Puts up to n bytes into buf; returns how many, 0 at the end of the data, -1 on a read error.
     using Source = std::function<ssize_t(char* buf, size_t n)>;
     using Sink = std::function<void(SmsRecord&&)>;
+    // Also given the bytes the record was read from.
+    using RawSink = std::function<void(SmsRecord&&, std::string_view bytes)>;
 
     // Hands each whole record to sink in file order, reading the data a window at a time so that a big
     // file never sits in memory whole. Damaged: the data ended early or held a damaged record (also one
     // of a version no reader knows); the records before it have been handed over.
     static Result Read(const Source& source, const Sink& sink, size_t window = 1 << 20);
+    static Result ReadRaw(const Source& source, const RawSink& sink, size_t window = 1 << 20);
     // The same over data in memory; true when the list was whole.
     static bool Read(std::string_view data, const Sink& sink);
 

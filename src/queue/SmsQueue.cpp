@@ -144,7 +144,9 @@ void SmsQueue::eraseEntry(List list, EntryList::iterator it)
 // What reading one file gave.
 struct SmsQueue::FileRead
 {
-    EntryList records;
+    EntryList records;     // the queue's
+    ArchiveList archived;  // the archive's
+    int notSent = 0;       // archive records found in another state than sent (repaired)
     bool missing = false;  // no file: the first Save creates it
     bool damaged = false;  // ended early or held a damaged record
     bool changed = false;  // the records differ from the file (repairs, a stored password)
@@ -152,7 +154,7 @@ struct SmsQueue::FileRead
     size_t size = 0;
 };
 
-SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now)
+SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, List list)
 {
     FileRead r;
     // Not blocking: something other than a plain file in its place must not hang the start.
@@ -174,16 +176,35 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now)
                 return got;
         }
     };
-    const SmsListFile::Result result = SmsListFile::Read(source, [&](SmsRecord&& sms) {
-        if (!sms.password.empty() && !SealedSecret::IsSealed(sms.password))
-            r.changed = true; // an older version wrote it in the clear; the next Save seals it
-        sms.password = SealedSecret::Open(sms.password);
-        r.records.push_back(Entry{Position::None, std::move(sms)});
-    });
+    if (list == List::Archive)
+        r.archived.reserve(r.size / 256);
+    const SmsListFile::Result result =
+        SmsListFile::ReadRaw(source, [&](SmsRecord&& sms, std::string_view bytes) {
+            // An older version wrote the password in the clear; the next Save seals it.
+            const bool clear = !sms.password.empty() && !SealedSecret::IsSealed(sms.password);
+            if (clear)
+                r.changed = true;
+            sms.password = SealedSecret::Open(sms.password);
+            if (list == List::Queue) {
+                r.records.push_back(Entry{Position::None, std::move(sms)});
+                return;
+            }
+            if (sms.state != SmsRecord::Sent) {
+                sms.state = SmsRecord::Sent;
+                r.changed = true;
+                ++r.notSent;
+            } else if (!clear && ArchiveList::InCurrentLayout(bytes)) {
+                r.archived.Append(0, std::string(bytes)); // as it is in the file
+                return;
+            }
+            r.archived.Append(0, ArchiveList::Encode(sms));
+        });
     ::close(fd);
     if (result == SmsListFile::Result::ReadError) {
         // An unreadable file is left alone: it is replaced only once its list really changes.
         r.records.clear();
+        r.archived.clear();
+        r.notSent = 0;
         r.changed = false;
         return r;
     }
@@ -237,13 +258,16 @@ void SmsQueue::replay(const std::vector<SendJournal::Step>& steps, FileRead& que
             sms.state = SmsRecord::Failed;
             break;
         case SendJournal::Kind::Sent: {
+            // The step holds the record as the archive file does.
             SmsRecord archived;
-            ArchiveReader ar(step.data);
-            if (!archived.Read(ar))
+            if (!ArchiveList::Decode(step.data, archived))
                 break;
-            archived.password = SealedSecret::Open(archived.password);
-            archived.state = SmsRecord::Sent;
-            archive.records.push_back(Entry{Position::None, std::move(archived)});
+            if (archived.state == SmsRecord::Sent) {
+                archive.archived.Append(0, step.data);
+            } else {
+                archived.state = SmsRecord::Sent;
+                archive.archived.Append(0, ArchiveList::Encode(archived));
+            }
             gone[step.ordinal] = true;
             break;
         }
@@ -264,8 +288,8 @@ void SmsQueue::Load()
     const int32_t now = nowSeconds();
     std::unique_lock disk(m_diskMutex);
     const std::vector<SendJournal::Step> steps = recoverJournal();
-    FileRead queue = readListFile(FilePath(List::Queue), now);
-    FileRead archive = readListFile(FilePath(List::Archive), now);
+    FileRead queue = readListFile(FilePath(List::Queue), now, List::Queue);
+    FileRead archive = readListFile(FilePath(List::Archive), now, List::Archive);
     int64_t ordinal = 0;
     for (Entry& e : queue.records)
         e.fileOrdinal = ordinal++;
@@ -282,15 +306,7 @@ void SmsQueue::Load()
             queue.changed = true;
         }
     }
-    int inconsistent = 0;
-    for (Entry& e : archive.records) {
-        SmsRecord& sms = e.sms;
-        if (sms.state != SmsRecord::Sent) {
-            sms.state = SmsRecord::Sent;
-            archive.changed = true;
-            ++inconsistent;
-        }
-    }
+    const int inconsistent = archive.notSent;
 
     std::vector<List> rewrite;
     {
@@ -300,6 +316,12 @@ void SmsQueue::Load()
             ListData& d = data(list);
             d.entries = std::move(r.records);
             d.loadedSize = r.size;
+            if (list == List::Archive) {
+                m_archive = std::move(r.archived);
+                m_decoded.clear();
+                for (size_t i = 0; i < m_archive.size(); ++i)
+                    m_archive.at(i).pos = static_cast<uint64_t>(nextPosition());
+            }
             d.index.clear();
             d.index.reserve(d.entries.size());
             if (list == List::Queue)
@@ -347,6 +369,15 @@ void SmsQueue::serialize(List list, std::string& out) const
     const ListData& d = data(list);
     out.clear();
     out.reserve(d.loadedSize); // growing a buffer of tens of megabytes step by step costs more
+    if (list == List::Archive) {
+        // The archive is held in its file layout already.
+        ArchiveWriter count;
+        count.writeCount(static_cast<uint32_t>(m_archive.size()));
+        out += count.bytes();
+        for (const ArchiveList::Item& item : m_archive)
+            out += item.bytes;
+        return;
+    }
     // Records go through a small writer that stays in the cache and is emptied into out now and then.
     ArchiveWriter chunk;
     chunk.writeCount(static_cast<uint32_t>(d.entries.size()));
@@ -480,19 +511,6 @@ bool SmsQueue::Save()
     return failed.empty();
 }
 
-std::string SmsQueue::archivedBytes(const SmsRecord& sms) const
-{
-    ArchiveWriter ar;
-    if (sms.password.empty()) {
-        sms.Write(ar);
-    } else {
-        SmsRecord copy = sms;
-        copy.password = SealedSecret::Seal(copy.password);
-        copy.Write(ar);
-    }
-    return ar.take();
-}
-
 bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data,
                            SendJournal::Flush flush)
 {
@@ -546,7 +564,7 @@ SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
             return Position::None;
         ordinal = found->second->fileOrdinal;
         archived = MoveToArchive(pos, now);
-        bytes = archivedBytes(*Find(List::Archive, archived));
+        bytes = m_archive.at(m_archive.size() - 1).bytes;
     }
     // A step that cannot be written leaves the archive to the end of the run's Save, which reports it.
     journalStep(SendJournal::Kind::Sent, ordinal, bytes, SendJournal::Flush::WithNextStep);
@@ -592,6 +610,13 @@ SmsQueue::Position SmsQueue::Add(const SmsRecord& record)
 bool SmsQueue::Remove(List list, Position pos)
 {
     Guard lock(*this);
+    if (list == List::Archive) {
+        if (!m_archive.Remove(static_cast<uint64_t>(pos)))
+            return false;
+        m_decoded.erase(static_cast<uint64_t>(pos));
+        markChanged(data(list));
+        return true;
+    }
     const Index& index = data(list).index;
     auto found = index.find(static_cast<uint64_t>(pos));
     if (found == index.end())
@@ -603,6 +628,18 @@ bool SmsQueue::Remove(List list, Position pos)
 size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const SmsRecord&)>& pred)
 {
     Guard lock(*this);
+    if (list == List::Archive) {
+        const size_t removed = m_archive.RemoveIf([&](const ArchiveList::Item& item) {
+            SmsRecord sms;
+            if (!ArchiveList::Decode(item.bytes, sms) || !pred(static_cast<Position>(item.pos), sms))
+                return false;
+            m_decoded.erase(item.pos);
+            return true;
+        });
+        if (removed > 0)
+            markChanged(data(list));
+        return removed;
+    }
     EntryList& entries = data(list).entries;
     size_t removed = 0;
     for (auto it = entries.begin(); it != entries.end();) {
@@ -632,8 +669,10 @@ SmsQueue::Position SmsQueue::MoveToArchive(Position queuePos, int32_t now)
         sms.time = now;
         sms.dueTime = now;
     }
-    EntryList& archive = data(List::Archive).entries;
-    return insertEntry(List::Archive, archive.end(), std::move(sms))->pos;
+    const Position pos = nextPosition();
+    m_archive.Append(static_cast<uint64_t>(pos), ArchiveList::Encode(sms));
+    markChanged(data(List::Archive));
+    return pos;
 }
 
 SmsQueue::Position SmsQueue::MoveToArchive(Position queuePos)
@@ -667,12 +706,20 @@ bool SmsQueue::FirstDueWaiting() const
 size_t SmsQueue::Count(List list) const
 {
     Guard lock(*this);
-    return data(list).entries.size();
+    return list == List::Archive ? m_archive.size() : data(list).entries.size();
 }
 
 void SmsQueue::ForEach(List list, const std::function<void(Position, const SmsRecord&)>& fn) const
 {
     Guard lock(*this);
+    if (list == List::Archive) {
+        for (const ArchiveList::Item& item : m_archive) {
+            SmsRecord sms;
+            if (ArchiveList::Decode(item.bytes, sms))
+                fn(static_cast<Position>(item.pos), sms);
+        }
+        return;
+    }
     for (const Entry& e : data(list).entries)
         fn(e.pos, e.sms);
 }
@@ -681,6 +728,12 @@ std::vector<SmsQueue::Position> SmsQueue::Positions(List list) const
 {
     Guard lock(*this);
     std::vector<Position> out;
+    if (list == List::Archive) {
+        out.reserve(m_archive.size());
+        for (const ArchiveList::Item& item : m_archive)
+            out.push_back(static_cast<Position>(item.pos));
+        return out;
+    }
     out.reserve(data(list).entries.size());
     for (const Entry& e : data(list).entries)
         out.push_back(e.pos);
@@ -690,24 +743,73 @@ std::vector<SmsQueue::Position> SmsQueue::Positions(List list) const
 const SmsRecord* SmsQueue::Find(List list, Position pos) const
 {
     Guard lock(*this);
+    if (list == List::Archive) {
+        const ptrdiff_t index = m_archive.IndexOf(static_cast<uint64_t>(pos));
+        if (index < 0)
+            return nullptr;
+        std::unique_ptr<SmsRecord>& decoded = m_decoded[static_cast<uint64_t>(pos)];
+        if (!decoded) {
+            decoded = std::make_unique<SmsRecord>();
+            ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, *decoded);
+        }
+        return decoded.get();
+    }
     const Index& index = data(list).index;
     auto found = index.find(static_cast<uint64_t>(pos));
     return found == index.end() ? nullptr : &found->second->sms;
 }
 
-std::optional<SmsRecord> SmsQueue::Copy(List list, Position pos) const
+bool SmsQueue::Contains(List list, Position pos) const
 {
     Guard lock(*this);
+    if (list == List::Archive)
+        return m_archive.IndexOf(static_cast<uint64_t>(pos)) >= 0;
+    return data(list).index.count(static_cast<uint64_t>(pos)) > 0;
+}
+
+bool SmsQueue::Visit(List list, Position pos, const std::function<void(const SmsRecord&)>& fn) const
+{
+    Guard lock(*this);
+    if (list == List::Archive) {
+        const ptrdiff_t index = m_archive.IndexOf(static_cast<uint64_t>(pos));
+        SmsRecord sms;
+        if (index < 0 || !ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, sms))
+            return false;
+        fn(sms);
+        return true;
+    }
     const SmsRecord* sms = Find(list, pos);
     if (!sms)
-        return std::nullopt;
-    return *sms;
+        return false;
+    fn(*sms);
+    return true;
+}
+
+std::optional<SmsRecord> SmsQueue::Copy(List list, Position pos) const
+{
+    std::optional<SmsRecord> out;
+    Visit(list, pos, [&](const SmsRecord& sms) { out = sms; });
+    return out;
 }
 
 bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecord&)>& change)
 {
     Guard lock(*this);
     ListData& d = data(list);
+    if (list == List::Archive) {
+        const ptrdiff_t index = m_archive.IndexOf(static_cast<uint64_t>(pos));
+        if (index < 0)
+            return false;
+        SmsRecord sms;
+        ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, sms);
+        change(sms);
+        m_archive.at(static_cast<size_t>(index)).bytes = ArchiveList::Encode(sms);
+        // A pointer handed out by Find stays valid and shows the change.
+        if (auto cached = m_decoded.find(static_cast<uint64_t>(pos)); cached != m_decoded.end())
+            *cached->second = std::move(sms);
+        markChanged(d);
+        return true;
+    }
     auto found = d.index.find(static_cast<uint64_t>(pos));
     if (found == d.index.end())
         return false;

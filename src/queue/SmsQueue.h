@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message/SmsRecord.h"
+#include "queue/ArchiveList.h"
 #include "queue/SendJournal.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -122,8 +124,13 @@ public:
     void ForEach(List list, const std::function<void(Position, const SmsRecord&)>& fn) const;
     std::vector<Position> Positions(List list) const;
     // The record at pos; the pointer stays valid while the record is in its list. Hold the lock while
-    // using it if the other thread may change the record.
+    // using it if the other thread may change the record. An archive record found this way is kept
+    // decoded until it leaves the archive: walks and views use Visit or Copy instead.
     const SmsRecord* Find(List list, Position pos) const;
+    bool Contains(List list, Position pos) const;
+    // Calls fn with the record at pos, holding the lock; false when there is none. Decodes an archive
+    // record for the call only.
+    bool Visit(List list, Position pos, const std::function<void(const SmsRecord&)>& fn) const;
     std::optional<SmsRecord> Copy(List list, Position pos) const;
     // Changes a record in place (under the lock) and marks its list for the next Save. False when the
     // position is not in that list.
@@ -186,7 +193,7 @@ private:
     static void markChanged(ListData& d) { ++d.generation; }
     void serialize(List list, std::string& out) const;
     struct FileRead;
-    static FileRead readListFile(const std::string& path, int32_t now);
+    static FileRead readListFile(const std::string& path, int32_t now, List list);
 
     // Writes the files of the lists that have changes and ends the journal; returns the lists whose file
     // failed. The disk lock must be held.
@@ -196,7 +203,6 @@ private:
     // replay); otherwise its steps are returned for replay onto the files.
     std::vector<SendJournal::Step> recoverJournal();
     static void replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive);
-    std::string archivedBytes(const SmsRecord& sms) const;
     bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
     void reportFailures(const std::vector<List>& failed) const;
@@ -209,6 +215,10 @@ private:
     std::mutex m_diskMutex;
     SendJournal m_journal;
     ListData m_lists[2];
+    // The archive's records; its ListData keeps only the save state.
+    ArchiveList m_archive;
+    // Archive records decoded for Find, dropped when they leave the archive.
+    mutable std::unordered_map<uint64_t, std::unique_ptr<SmsRecord>> m_decoded;
     // The waiting queue records by (time, order): the next one to send is the first.
     std::set<std::tuple<int32_t, int64_t, uint64_t>> m_waiting;
     uint64_t m_nextPosition = 1;
