@@ -7,11 +7,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 using namespace quillon;
 using List = SmsQueue::List;
@@ -108,6 +112,48 @@ void BM_LoadArchive200k(benchmark::State& s)
 {
     loadBench(s, 0, 200000, List::Archive);
 }
+// A long-time user's archive loaded by a process that has never held it: each round starts this
+// program afresh with QUILLON_BENCH_COLD_LOAD naming the folder; before anything else runs, that process
+// loads the archive once, prints the seconds it took and ends.
+const bool coldLoadChild = [] {
+    const char* folder = std::getenv("QUILLON_BENCH_COLD_LOAD");
+    if (!folder)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    SmsQueue q(folder);
+    q.Load();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.9f %zu\n", seconds, q.Count(List::Archive));
+    std::fflush(stdout);
+    ::_exit(0);
+}();
+
+void BM_ColdLoadArchive100k(benchmark::State& state)
+{
+    Folder folder;
+    makeFiles(folder.path(), 0, 100000);
+    const auto bytes = std::filesystem::file_size(folder.path() + "/" + SmsQueue::kArchiveFile);
+    const std::string command =
+        "QUILLON_BENCH_COLD_LOAD='" + folder.path() + "' /proc/" + std::to_string(::getpid()) + "/exe";
+    for (auto _ : state) {
+        double seconds = -1;
+        size_t count = 0;
+        if (std::FILE* child = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(child, "%lf %zu", &seconds, &count) != 2)
+                seconds = -1;
+            ::pclose(child);
+        }
+        if (seconds <= 0 || count != 100000) {
+            state.SkipWithError("the child did not load the archive");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ColdLoadArchive100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
 void BM_SaveQueue70k(benchmark::State& s)
 {
     saveBench(s, 70000, 0, List::Queue, SaveMode::Save);

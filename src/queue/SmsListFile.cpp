@@ -93,6 +93,27 @@ SmsListFile::Result SmsListFile::ReadRaw(const Source& source, const RawSink& si
     return r;
 }
 
+SmsListFile::Result SmsListFile::ReadAll(std::string_view data, const RawSink& sink)
+{
+    ArchiveReader ar(data);
+    const uint32_t count = ar.readCount();
+    if (!ar.ok())
+        return Result::Damaged;
+    for (uint32_t i = 0; i < count; ++i) {
+        // A record of an unknown version would leave the reader in its middle: the rest is noise.
+        ArchiveReader peek = ar;
+        const uint32_t version = peek.readU32();
+        if (!peek.ok() || version < 1 || version > SmsRecord::kArchiveVersion)
+            return Result::Damaged;
+        const size_t start = ar.position();
+        SmsRecord record;
+        if (!record.Read(ar))
+            return Result::Damaged;
+        sink(std::move(record), data.substr(start, ar.position() - start));
+    }
+    return Result::Complete;
+}
+
 bool SmsListFile::Read(std::string_view data, const Sink& sink)
 {
     auto source = [&data](char* buf, size_t n) -> ssize_t {

@@ -26,6 +26,8 @@ public:
     // of a version no reader knows); the records before it have been handed over.
     static Result Read(const Source& source, const Sink& sink, size_t window = 1 << 20);
     static Result ReadRaw(const Source& source, const RawSink& sink, size_t window = 1 << 20);
+    // The same over a whole file in memory, without copying it: the bytes given are views into data.
+    static Result ReadAll(std::string_view data, const RawSink& sink);
     // The same over data in memory; true when the list was whole.
     static bool Read(std::string_view data, const Sink& sink);
 

@@ -169,17 +169,43 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
         return r;
     }
     r.size = static_cast<size_t>(st.st_size);
-    auto source = [fd](char* buf, size_t n) -> ssize_t {
-        for (;;) {
-            const ssize_t got = ::read(fd, buf, n);
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
+    // One read of the whole file; the archive keeps this very buffer as its records' home.
+    ByteArena content;
+    content.reset(r.size);
+    char* const into = content.prepare(r.size);
+    size_t got = 0;
+    bool readError = false;
+    while (got < r.size) {
+        const ssize_t n = ::read(fd, into + got, r.size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = true;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (readError) {
+        // An unreadable file is left alone: it is replaced only once its list really changes.
+        return r;
+    }
+    content.commit(got);
+
+    // Archive records that must be written anew (an older layout, a password in the clear, a state other
+    // than sent) get their new bytes here, the others are kept where they are in the buffer.
+    struct Pending
+    {
+        uint64_t offset;
+        uint32_t length;
+        std::string rewritten;
     };
+    std::vector<Pending> pending;
     if (list == List::Archive)
-        r.archived.reserve(r.size / 256);
+        pending.reserve(r.size / 200);
+    const std::string_view all = content.view();
     const SmsListFile::Result result =
-        SmsListFile::ReadRaw(source, [&](SmsRecord&& sms, std::string_view bytes) {
+        SmsListFile::ReadAll(all, [&](SmsRecord&& sms, std::string_view bytes) {
             // An older version wrote the password in the clear; the next Save seals it.
             const bool clear = !sms.password.empty() && !SealedSecret::IsSealed(sms.password);
             if (clear)
@@ -189,24 +215,26 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
                 r.records.push_back(Entry{Position::None, std::move(sms)});
                 return;
             }
+            const uint64_t offset = static_cast<uint64_t>(bytes.data() - all.data());
             if (sms.state != SmsRecord::Sent) {
                 sms.state = SmsRecord::Sent;
                 r.changed = true;
                 ++r.notSent;
             } else if (!clear && ArchiveList::InCurrentLayout(bytes)) {
-                r.archived.Append(0, std::string(bytes)); // as it is in the file
+                pending.push_back(Pending{offset, static_cast<uint32_t>(bytes.size()), {}});
                 return;
             }
-            r.archived.Append(0, ArchiveList::Encode(sms));
+            pending.push_back(Pending{offset, 0, ArchiveList::Encode(sms)});
         });
-    ::close(fd);
-    if (result == SmsListFile::Result::ReadError) {
-        // An unreadable file is left alone: it is replaced only once its list really changes.
-        r.records.clear();
-        r.archived.clear();
-        r.notSent = 0;
-        r.changed = false;
-        return r;
+    if (list == List::Archive) {
+        r.archived.reserve(pending.size());
+        r.archived.Adopt(std::move(content));
+        for (Pending& p : pending) {
+            if (p.rewritten.empty())
+                r.archived.AppendAt(0, p.offset, p.length);
+            else
+                r.archived.Append(0, p.rewritten);
+        }
     }
     r.damaged = result == SmsListFile::Result::Damaged;
     if (r.damaged)
@@ -320,7 +348,7 @@ void SmsQueue::Load()
                 m_archive = std::move(r.archived);
                 m_decoded.clear();
                 for (size_t i = 0; i < m_archive.size(); ++i)
-                    m_archive.at(i).pos = static_cast<uint64_t>(nextPosition());
+                    m_archive.SetPositionAt(i, static_cast<uint64_t>(nextPosition()));
             }
             d.index.clear();
             d.index.reserve(d.entries.size());
@@ -374,8 +402,7 @@ void SmsQueue::serialize(List list, std::string& out) const
         ArchiveWriter count;
         count.writeCount(static_cast<uint32_t>(m_archive.size()));
         out += count.bytes();
-        for (const ArchiveList::Item& item : m_archive)
-            out += item.bytes;
+        m_archive.AppendTo(out);
         return;
     }
     // Records go through a small writer that stays in the cache and is emptied into out now and then.
@@ -564,7 +591,7 @@ SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
             return Position::None;
         ordinal = found->second->fileOrdinal;
         archived = MoveToArchive(pos, now);
-        bytes = m_archive.at(m_archive.size() - 1).bytes;
+        bytes = std::string(m_archive.BytesAt(m_archive.size() - 1));
     }
     // A step that cannot be written leaves the archive to the end of the run's Save, which reports it.
     journalStep(SendJournal::Kind::Sent, ordinal, bytes, SendJournal::Flush::WithNextStep);
@@ -629,11 +656,11 @@ size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const Sm
 {
     Guard lock(*this);
     if (list == List::Archive) {
-        const size_t removed = m_archive.RemoveIf([&](const ArchiveList::Item& item) {
+        const size_t removed = m_archive.RemoveIf([&](uint64_t pos, std::string_view bytes) {
             SmsRecord sms;
-            if (!ArchiveList::Decode(item.bytes, sms) || !pred(static_cast<Position>(item.pos), sms))
+            if (!ArchiveList::Decode(bytes, sms) || !pred(static_cast<Position>(pos), sms))
                 return false;
-            m_decoded.erase(item.pos);
+            m_decoded.erase(pos);
             return true;
         });
         if (removed > 0)
@@ -713,10 +740,10 @@ void SmsQueue::ForEach(List list, const std::function<void(Position, const SmsRe
 {
     Guard lock(*this);
     if (list == List::Archive) {
-        for (const ArchiveList::Item& item : m_archive) {
+        for (size_t i = 0; i < m_archive.size(); ++i) {
             SmsRecord sms;
-            if (ArchiveList::Decode(item.bytes, sms))
-                fn(static_cast<Position>(item.pos), sms);
+            if (ArchiveList::Decode(m_archive.BytesAt(i), sms))
+                fn(static_cast<Position>(m_archive.PositionAt(i)), sms);
         }
         return;
     }
@@ -730,8 +757,8 @@ std::vector<SmsQueue::Position> SmsQueue::Positions(List list) const
     std::vector<Position> out;
     if (list == List::Archive) {
         out.reserve(m_archive.size());
-        for (const ArchiveList::Item& item : m_archive)
-            out.push_back(static_cast<Position>(item.pos));
+        for (size_t i = 0; i < m_archive.size(); ++i)
+            out.push_back(static_cast<Position>(m_archive.PositionAt(i)));
         return out;
     }
     out.reserve(data(list).entries.size());
@@ -750,7 +777,7 @@ const SmsRecord* SmsQueue::Find(List list, Position pos) const
         std::unique_ptr<SmsRecord>& decoded = m_decoded[static_cast<uint64_t>(pos)];
         if (!decoded) {
             decoded = std::make_unique<SmsRecord>();
-            ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, *decoded);
+            ArchiveList::Decode(m_archive.BytesAt(static_cast<size_t>(index)), *decoded);
         }
         return decoded.get();
     }
@@ -773,7 +800,7 @@ bool SmsQueue::Visit(List list, Position pos, const std::function<void(const Sms
     if (list == List::Archive) {
         const ptrdiff_t index = m_archive.IndexOf(static_cast<uint64_t>(pos));
         SmsRecord sms;
-        if (index < 0 || !ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, sms))
+        if (index < 0 || !ArchiveList::Decode(m_archive.BytesAt(static_cast<size_t>(index)), sms))
             return false;
         fn(sms);
         return true;
@@ -801,9 +828,9 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecor
         if (index < 0)
             return false;
         SmsRecord sms;
-        ArchiveList::Decode(m_archive.at(static_cast<size_t>(index)).bytes, sms);
+        ArchiveList::Decode(m_archive.BytesAt(static_cast<size_t>(index)), sms);
         change(sms);
-        m_archive.at(static_cast<size_t>(index)).bytes = ArchiveList::Encode(sms);
+        m_archive.Replace(static_cast<size_t>(index), ArchiveList::Encode(sms));
         // A pointer handed out by Find stays valid and shows the change.
         if (auto cached = m_decoded.find(static_cast<uint64_t>(pos)); cached != m_decoded.end())
             *cached->second = std::move(sms);
