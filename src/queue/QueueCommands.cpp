@@ -176,8 +176,7 @@ void QueueCommands::DeleteAllWaiting()
             removed.push_back(pos);
             return true;
         });
-        for (Position pos : removed)
-            m_setup.view.RemoveMessage(List::Queue, pos);
+        m_setup.view.RemoveMessages(List::Queue, removed);
     }
     save();
     trayIdle();
@@ -196,8 +195,7 @@ void QueueCommands::DeleteAllSent()
             removed.push_back(pos);
             return true;
         });
-        for (Position pos : removed)
-            m_setup.view.RemoveMessage(List::Archive, pos);
+        m_setup.view.RemoveMessages(List::Archive, removed);
     }
     save();
 }
@@ -216,8 +214,7 @@ void QueueCommands::DeleteOlder()
             removed.push_back(pos);
             return true;
         });
-        for (Position pos : removed)
-            m_setup.view.RemoveMessage(List::Archive, pos);
+        m_setup.view.RemoveMessages(List::Archive, removed);
     }
     save();
 }

@@ -72,6 +72,15 @@ void QueueFolderRows::remove(int row)
         m_slotsValid = false;
 }
 
+void QueueFolderRows::removeRange(int first, int last)
+{
+    const size_t a = std::min(slot(first), slot(last));
+    const size_t b = std::max(slot(first), slot(last));
+    m_positions.erase(m_positions.begin() + static_cast<ptrdiff_t>(a),
+                      m_positions.begin() + static_cast<ptrdiff_t>(b) + 1);
+    m_slotsValid = false; // rebuilt on the next look-up while not ascending
+}
+
 std::vector<QueueFolderRows::Position> QueueFolderRows::rows() const
 {
     std::vector<Position> out = m_positions;

@@ -28,6 +28,8 @@ public:
     void assign(const std::vector<Position>& rows);
     void insert(int row, Position pos);
     void remove(int row);
+    // Rows first to last, both included.
+    void removeRange(int first, int last);
     std::vector<Position> rows() const;
 
 private:

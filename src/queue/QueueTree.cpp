@@ -141,6 +141,14 @@ void QueueTree::RemoveMessage(SmsQueue::List list, SmsQueue::Position pos)
     m_model->RemoveMessage(list, pos);
 }
 
+void QueueTree::RemoveMessages(SmsQueue::List list, const std::vector<SmsQueue::Position>& positions)
+{
+    const Kind kind = list == SmsQueue::List::Archive ? Kind::SentMessage : Kind::QueueMessage;
+    for (SmsQueue::Position pos : positions)
+        m_open.erase({static_cast<int>(kind), key(pos)});
+    m_model->RemoveMessages(list, positions);
+}
+
 // --- Reading ---
 
 QModelIndex QueueTree::folderIndex(Kind folder) const

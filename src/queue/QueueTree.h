@@ -41,6 +41,7 @@ public:
     Item NextInFolder(const Item& message) const override;
     void ShowPicture(SmsQueue::List list, SmsQueue::Position pos, QueuePicture picture) override;
     void RemoveMessage(SmsQueue::List list, SmsQueue::Position pos) override;
+    void RemoveMessages(SmsQueue::List list, const std::vector<SmsQueue::Position>& positions) override;
     void ShowQueued(SmsQueue::Position pos) override;
     void ClearSelection() override;
     // The item becomes the current one and is selected (the other selections stay); a detail line

@@ -466,6 +466,34 @@ void QueueTreeModel::RemoveMessage(List list, Position pos)
     forget(list, pos);
 }
 
+void QueueTreeModel::RemoveMessages(List list, const std::vector<Position>& positions)
+{
+    QueueFolderRows& folder = rows(list);
+    std::vector<int> doomed;
+    doomed.reserve(positions.size());
+    for (Position pos : positions) {
+        const int row = folder.rowOf(pos);
+        if (row >= 0)
+            doomed.push_back(row);
+    }
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    const QModelIndex parent = createIndex(folderRow(list), 0, kFolderId);
+    // From the bottom up, so that the rows above keep their numbers.
+    size_t end = doomed.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        while (begin > 0 && doomed[begin - 1] + 1 == doomed[begin])
+            --begin;
+        beginRemoveRows(parent, doomed[begin], doomed[end - 1]);
+        folder.removeRange(doomed[begin], doomed[end - 1]);
+        endRemoveRows();
+        end = begin;
+    }
+    for (Position pos : positions)
+        forget(list, pos);
+}
+
 void QueueTreeModel::forget(List list, Position pos)
 {
     m_details.erase(key(pos));

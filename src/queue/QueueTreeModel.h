@@ -52,6 +52,8 @@ public:
     // A record just archived: a new row at the top of the sent folder.
     void ShowSent(Position archivePos);
     void RemoveMessage(List list, Position pos);
+    // One removal per run of neighbouring rows, not one per message.
+    void RemoveMessages(List list, const std::vector<Position>& positions);
     void ShowPicture(List list, Position pos, QueuePicture picture);
 
     QModelIndex folderIndex(Item::Kind folder) const;

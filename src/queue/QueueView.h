@@ -45,6 +45,12 @@ public:
     virtual void ShowPicture(SmsQueue::List list, SmsQueue::Position pos, QueuePicture picture) = 0;
     // The message's item leaves the tree.
     virtual void RemoveMessage(SmsQueue::List list, SmsQueue::Position pos) = 0;
+    // Many items leave at once (thousands, when an archive is emptied): a view may take them together.
+    virtual void RemoveMessages(SmsQueue::List list, const std::vector<SmsQueue::Position>& positions)
+    {
+        for (SmsQueue::Position pos : positions)
+            RemoveMessage(list, pos);
+    }
     // A new queue record is shown; the waiting folder is then sorted by time.
     virtual void ShowQueued(SmsQueue::Position pos) = 0;
     virtual void ClearSelection() = 0;

@@ -147,3 +147,31 @@ TEST_F(QueueTreeModelTest, AMessageCutShortSaysItMayHaveBeenDelivered)
 }
 
 } // namespace
+
+// Emptying a long archive, or taking its older part, is one row removal per run of neighbouring rows.
+TEST_F(QueueTreeModelTest, ManyMessagesLeaveInOneRemovalPerRunOfRows)
+{
+    for (int i = 0; i < 3000; ++i)
+        m_queue.MoveToArchive(m_queue.Add(message(std::to_string(2000000 + i))), kNow + i);
+    open();
+    const std::vector<Position> all = m_queue.Positions(List::Archive);
+    // The oldest thousand (the bottom rows, newest first) and every tenth of the rest.
+    std::vector<Position> doomed(all.begin(), all.begin() + 1000);
+    for (size_t i = 1005; i < all.size(); i += 10)
+        doomed.push_back(all[i]);
+    QSignalSpy removed(&model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
+    m_tree->RemoveMessages(List::Archive, doomed);
+    EXPECT_EQ(removed.count(), 1 + 200);
+    EXPECT_EQ(reset.count(), 0);
+
+    std::vector<Position> left;
+    for (size_t i = 1000; i < all.size(); ++i) {
+        if (i < 1005 || (i - 1005) % 10 != 0)
+            left.push_back(all[i]);
+    }
+    const QModelIndex sent = folder(Kind::SentFolder);
+    ASSERT_EQ(model().rowCount(sent), static_cast<int>(left.size()));
+    for (int r = 0; r < model().rowCount(sent); ++r)
+        ASSERT_EQ(m_tree->itemOf(row(Kind::SentFolder, r)).position, left[left.size() - 1 - size_t(r)]) << r;
+}
