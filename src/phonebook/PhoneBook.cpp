@@ -149,6 +149,7 @@ void PhoneBook::Take(ContactList&& contacts, bool append)
 void PhoneBook::Changed()
 {
     m_modified = true;
+    ++m_revision;
     if (m_suspended)
         m_changedWhileSuspended = true;
     else

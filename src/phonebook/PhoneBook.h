@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "contact/Contact.h"
 
 #include <functional>
@@ -53,6 +55,8 @@ public:
     Node FindNode(const Contact* contact);
 
     // While suspended, changes do not notify; resuming notifies once if anything changed meanwhile.
+    // Counts the changes, so that a view built after a change can tell it already shows it.
+    uint64_t Revision() const { return m_revision; }
     void SuspendNotifications();
     void ResumeNotifications();
     bool NotificationsSuspended() const { return m_suspended; }
@@ -83,6 +87,7 @@ private:
     ContactEditor m_editor;
     bool m_suspended = false;
     bool m_changedWhileSuspended = false;
+    uint64_t m_revision = 0;
     bool m_modified = false;
 };
 

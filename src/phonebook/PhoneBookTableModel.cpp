@@ -125,6 +125,9 @@ void PhoneBookTableModel::sort(int column, Qt::SortOrder order)
 
 void PhoneBookTableModel::OnPhoneBookChanged()
 {
+    // A list made after the change (the pages are built while the phonebook loads) shows it already.
+    if (m_phoneBook.Revision() == m_builtRevision)
+        return;
     Rebuild();
 }
 
@@ -174,6 +177,7 @@ void PhoneBookTableModel::Rebuild()
     beginResetModel();
     m_view.clear();
     m_view.reserve(m_phoneBook.Count());
+    m_builtRevision = m_phoneBook.Revision();
     for (const Contact& contact : m_phoneBook.Contacts())
         m_view.push_back(&contact);
     Resort();

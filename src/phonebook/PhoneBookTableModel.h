@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "phonebook/PhoneBookObserver.h"
 
 #include <QAbstractTableModel>
@@ -64,6 +66,7 @@ private:
     int m_sortColumn = 1;
     bool m_ascending = true;
     int m_rebuilds = 0;
+    uint64_t m_builtRevision = 0;
 };
 
 } // namespace quillon

@@ -128,3 +128,21 @@ TEST_F(PhoneBookTableModelTest, SuspendedChangesRebuildOnceAndRemovedRowsAreNotR
     EXPECT_EQ(model.RebuildCount(), before + 1);
     EXPECT_EQ(column(model, 1), (std::vector<std::string>{"Zeno"}));
 }
+
+// The start-up builds the lists while the phonebook loads with notifications suspended: a list made
+// after the load does not sort 100,000 contacts a second time when they resume, one made before does.
+TEST_F(PhoneBookTableModelTest, AListMadeAfterTheChangesIsNotRebuiltWhenNotificationsResume)
+{
+    PhoneBookTableModel before(m_book);
+    m_book.SuspendNotifications();
+    m_book.AddContact(contact("Bruno", "Neri"));
+    PhoneBookTableModel after(m_book);
+    const int beforeCount = before.RebuildCount();
+    const int afterCount = after.RebuildCount();
+    m_book.ResumeNotifications();
+    EXPECT_EQ(before.RebuildCount(), beforeCount + 1);
+    EXPECT_EQ(after.RebuildCount(), afterCount);
+    EXPECT_EQ(column(after, 1), column(before, 1));
+    m_book.AddContact(contact("Carla", "Blu"));
+    EXPECT_EQ(after.RebuildCount(), afterCount + 1);
+}
