@@ -2,11 +2,14 @@
 
 // What several benchmarks make alike: a temporary folder and a typical archived message.
 
+#include "common/OleDate.h"
+#include "contact/Contact.h"
 #include "message/SmsRecord.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +58,32 @@ inline SmsRecord typicalSms(int i, int32_t firstTime = 1700000000)
     s.time = firstTime + i;
     s.dueTime = s.time;
     return s;
+}
+
+// A word of lowercase letters, minLength to maxLength long.
+inline std::string randomWord(std::mt19937& random, size_t minLength, size_t maxLength)
+{
+    std::string w(minLength + random() % (maxLength - minLength + 1), 'a');
+    for (char& c : w)
+        c = static_cast<char>('a' + random() % 26);
+    return w;
+}
+
+// A contact as people keep them: every third with a description, every other with an email address,
+// every fourth with a birthday.
+inline Contact randomContact(std::mt19937& random, size_t i)
+{
+    Contact c;
+    c.nome = randomWord(random, 4, 10);
+    c.cognome = randomWord(random, 4, 12);
+    c.descrizione = i % 3 ? std::string() : randomWord(random, 4, 12);
+    c.oppref = "3" + std::to_string(20 + random() % 70);
+    c.numero = std::to_string(1000000 + random() % 9000000);
+    c.email = i % 2 ? std::string() : c.nome + "@" + randomWord(random, 5, 10) + ".it";
+    if (i % 4 == 0)
+        c.dataNascita =
+            OleDate::fromParts(1950 + static_cast<int>(random() % 60), 1 + random() % 12, 1 + random() % 28);
+    return c;
 }
 
 } // namespace quillon::bench

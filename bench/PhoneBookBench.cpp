@@ -5,6 +5,8 @@
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,13 +23,7 @@ namespace {
 constexpr size_t kContacts = 100000;
 const std::string kPassword = "una password";
 
-std::string word(std::mt19937& random, size_t minLength, size_t maxLength)
-{
-    std::string w(minLength + random() % (maxLength - minLength + 1), 'a');
-    for (char& c : w)
-        c = static_cast<char>('a' + random() % 26);
-    return w;
-}
+using quillon::bench::randomContact;
 
 const std::list<Contact>& contacts()
 {
@@ -35,17 +31,7 @@ const std::list<Contact>& contacts()
         std::mt19937 random(7);
         std::list<Contact> l;
         for (size_t i = 0; i < kContacts; ++i) {
-            Contact c;
-            c.nome = word(random, 4, 10);
-            c.cognome = word(random, 4, 12);
-            c.descrizione = i % 3 ? std::string() : word(random, 4, 12);
-            c.oppref = "3" + std::to_string(20 + random() % 70);
-            c.numero = std::to_string(1000000 + random() % 9000000);
-            c.email = i % 2 ? std::string() : c.nome + "@" + word(random, 5, 10) + ".it";
-            if (i % 4 == 0)
-                c.dataNascita = OleDate::fromParts(1950 + static_cast<int>(random() % 60), 1 + random() % 12,
-                                                   1 + random() % 28);
-            l.push_back(std::move(c));
+            l.push_back(randomContact(random, i));
         }
         return l;
     }();

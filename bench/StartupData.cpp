@@ -5,6 +5,8 @@
 #include "phonebook/PhoneBookFile.h"
 #include "queue/SmsQueue.h"
 
+#include "BenchData.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -22,20 +24,15 @@ public:
     Answer show(const std::string&, const std::string&, Icon, Buttons) override { return Answer::Ok; }
 };
 
-std::string word(std::mt19937& random, size_t minLength, size_t maxLength)
-{
-    std::string w(minLength + random() % (maxLength - minLength + 1), 'a');
-    for (char& c : w)
-        c = static_cast<char>('a' + random() % 26);
-    return w;
-}
+using quillon::bench::randomContact;
+using quillon::bench::randomWord;
 
 // A message as the compose page builds it: a named recipient, a text of one or two SMS, a signature.
 SmsRecord sentMessage(std::mt19937& random, int i)
 {
     SmsRecord s;
-    s.recipient.nome = word(random, 4, 10);
-    s.recipient.cognome = word(random, 4, 12);
+    s.recipient.nome = randomWord(random, 4, 10);
+    s.recipient.cognome = randomWord(random, 4, 12);
     s.recipient.intpref = "39";
     s.recipient.oppref = "3" + std::to_string(20 + random() % 70);
     s.recipient.numero = std::to_string(1000000 + random() % 9000000);
@@ -50,21 +47,6 @@ SmsRecord sentMessage(std::mt19937& random, int i)
     s.time = 1400000000 + i * 3000;
     s.dueTime = s.time;
     return s;
-}
-
-Contact contact(std::mt19937& random, size_t i)
-{
-    Contact c;
-    c.nome = word(random, 4, 10);
-    c.cognome = word(random, 4, 12);
-    c.descrizione = i % 3 ? std::string() : word(random, 4, 12);
-    c.oppref = "3" + std::to_string(20 + random() % 70);
-    c.numero = std::to_string(1000000 + random() % 9000000);
-    c.email = i % 2 ? std::string() : c.nome + "@" + word(random, 5, 10) + ".it";
-    if (i % 4 == 0)
-        c.dataNascita =
-            OleDate::fromParts(1950 + static_cast<int>(random() % 60), 1 + random() % 12, 1 + random() % 28);
-    return c;
 }
 
 } // namespace
@@ -92,7 +74,7 @@ int main(int argc, char** argv)
 
     std::list<Contact> book;
     for (size_t i = 0; i < static_cast<size_t>(contacts); ++i)
-        book.push_back(contact(random, i));
+        book.push_back(randomContact(random, i));
     if (PhoneBookFile::Write(folder + "/Rubrica.qlx", book, PhoneBookFile::Plain, {}) != PhoneBookFile::kOk) {
         std::fprintf(stderr, "cannot write the phonebook in %s\n", folder.c_str());
         return 1;
