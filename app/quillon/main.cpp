@@ -1,5 +1,6 @@
 // quillon: the SMS sender.
 
+#include "platform/HeapTuning.h"
 #include "shell/Application.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    quillon::PreferHugePagesForHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));

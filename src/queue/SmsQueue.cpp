@@ -198,9 +198,10 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     {
         uint64_t offset;
         uint32_t length;
-        std::string rewritten;
+        int32_t rewritten; // index into rewrites, or -1
     };
     std::vector<Pending> pending;
+    std::vector<std::string> rewrites;
     if (list == List::Archive)
         pending.reserve(r.size / 200);
     const std::string_view all = content.view();
@@ -221,19 +222,20 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
                 r.changed = true;
                 ++r.notSent;
             } else if (!clear && ArchiveList::InCurrentLayout(bytes)) {
-                pending.push_back(Pending{offset, static_cast<uint32_t>(bytes.size()), {}});
+                pending.push_back(Pending{offset, static_cast<uint32_t>(bytes.size()), -1});
                 return;
             }
-            pending.push_back(Pending{offset, 0, ArchiveList::Encode(sms)});
+            pending.push_back(Pending{offset, 0, static_cast<int32_t>(rewrites.size())});
+            rewrites.push_back(ArchiveList::Encode(sms));
         });
     if (list == List::Archive) {
         r.archived.reserve(pending.size());
         r.archived.Adopt(std::move(content));
-        for (Pending& p : pending) {
-            if (p.rewritten.empty())
+        for (const Pending& p : pending) {
+            if (p.rewritten < 0)
                 r.archived.AppendAt(0, p.offset, p.length);
             else
-                r.archived.Append(0, p.rewritten);
+                r.archived.Append(0, rewrites[static_cast<size_t>(p.rewritten)]);
         }
     }
     r.damaged = result == SmsListFile::Result::Damaged;
