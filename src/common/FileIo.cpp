@@ -1,5 +1,6 @@
 #include "common/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -10,17 +11,39 @@ namespace quillon::FileIo {
 
 bool readFile(const std::string& path, std::string& out)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    // One buffer of the file's size, filled by as few reads as the system allows; a file that grows
+    // meanwhile is read to its end all the same.
+    struct stat st = {};
     std::string data;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    bool ok = true;
+    for (;;) {
+        const size_t room = data.capacity() - data.size();
+        ssize_t n;
+        if (room > 0) {
+            const size_t at = data.size();
+            data.resize(data.capacity());
+            n = ::read(fd, data.data() + at, room);
+            data.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        } else {
+            n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                data.append(buf, static_cast<size_t>(n));
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok)
         return false;
     out = std::move(data);
     return true;
