@@ -134,8 +134,7 @@ void HttpEngine::CloseNewsSession()
     m_newsSession.reset();
 }
 
-bool HttpEngine::Fetch(const HttpSession& session, const std::string& url, HttpFetch& result,
-                       size_t maxBytes)
+bool HttpEngine::Fetch(const HttpSession& session, const std::string& url, HttpFetch& result, size_t maxBytes)
 {
     std::shared_ptr<HttpConnection> connection;
     {
@@ -263,7 +262,12 @@ void HttpEngine::closeSlotLocked(int slot, std::shared_ptr<HttpConnection>& out)
 
 void HttpEngine::Disconnect(int slot)
 {
-    CloseConnections(slot);
+    // The caller's own request on the slot has ended: the handle is released, which closes its socket.
+    // Only a close from another thread (CloseConnections) has to cut a running request short.
+    std::shared_ptr<HttpConnection> released;
+    std::lock_guard lock(m_mutex);
+    if (slot >= 0 && slot < kSlotCount)
+        released = std::move(m_slots[slot].connection);
 }
 
 void HttpEngine::CloseConnections(int slot)
