@@ -63,8 +63,10 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 
 void LoginDialog::setRequest(const LoginDialogRequest& request)
 {
-    if (!request.title.empty())
+    if (!request.title.empty()) {
         setWindowTitle(ui::toQt(request.title));
+        ui::widenForTitle(this);
+    }
     m_login->setText(ui::toQt(request.login));
     m_password->setText(ui::toQt(request.password));
     m_remember->setChecked(request.remember);

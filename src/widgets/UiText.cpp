@@ -3,7 +3,10 @@
 #include "common/Cp1252.h"
 #include "common/StringTable.h"
 
+#include <QFontMetrics>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quillon::ui {
 
@@ -34,6 +37,15 @@ void setControlId(QWidget* widget, int id)
     widget->setObjectName(controlName(id));
     if (StringTable::has(id))
         widget->setToolTip(text(id));
+}
+
+void widenForTitle(QWidget* window)
+{
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(window->windowTitle());
+    constexpr int kIconAndButtons = 120;
+    window->setMinimumWidth(std::max(window->minimumWidth(), title + kIconAndButtons));
 }
 
 } // namespace quillon::ui

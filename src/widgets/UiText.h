@@ -18,5 +18,8 @@ QString text(int id);
 // entry of that number, the entry as its tooltip.
 void setControlId(QWidget* widget, int id);
 QString controlName(int id);
+// Makes a window at least wide enough for the window manager to show its whole title (in a bold
+// title-bar font, beside the icon and the title bar's buttons).
+void widenForTitle(QWidget* window);
 
 } // namespace quillon::ui
