@@ -99,6 +99,19 @@ std::string ArchiveReader::readString()
     return Cp1252::fromUtf16(chars);
 }
 
+std::string_view ArchiveReader::skipString(bool& wide)
+{
+    const uint64_t n = readStringLength(wide);
+    if (m_failed)
+        return {};
+    const uint64_t bytes = wide ? n * 2 : n;
+    if (!take(bytes))
+        return {};
+    std::string_view raw = m_data.substr(m_pos, bytes);
+    m_pos += bytes;
+    return raw;
+}
+
 uint32_t ArchiveReader::readCount()
 {
     uint16_t n = readU16();

@@ -20,6 +20,8 @@ public:
     double readF64();
     // Byte string; the 16-bit-character form is converted to Windows-1252.
     std::string readString();
+    // Passes over a string without building it; its bytes as stored (two per character when wide).
+    std::string_view skipString(bool& wide);
     uint32_t readCount();
     std::string_view readRaw(size_t n);
 

@@ -38,6 +38,17 @@ void Contact::Write(ArchiveWriter& ar) const
     ar.writeU32(ordine);
 }
 
+bool Contact::Skip(ArchiveReader& ar)
+{
+    bool wide = false;
+    for (int i = 0; i < 7; ++i) // names, description, the three parts of the number, email
+        ar.skipString(wide);
+    ar.readI32(); // birthday of the old layout
+    ar.skipString(wide);
+    ar.readU32(); // order of the parts
+    return ar.ok();
+}
+
 bool Contact::Read(ArchiveReader& ar)
 {
     std::string newNome = ar.readString();

@@ -22,6 +22,8 @@ public:
     // Accepts both birth-date forms: the text and the old seconds count. False on a short stream, and
     // then the contact is left as it was.
     bool Read(ArchiveReader& ar);
+    // Passes over a contact as Read would read it, building nothing; false when the data ends short.
+    static bool Skip(ArchiveReader& ar);
 
     void Clear() override;
     void AssignFrom(const MobileNumber& number);

@@ -48,6 +48,26 @@ void SmsRecord::Write(ArchiveWriter& ar) const
     ar.writeI32(dueTime);
 }
 
+bool SmsRecord::Peek(ArchiveReader& ar, uint8_t& state, std::string_view& storedPassword)
+{
+    if (ar.readU32() != kArchiveVersion || !ar.ok())
+        return false;
+    bool wide = false;
+    Contact::Skip(ar);          // recipient
+    for (int i = 0; i < 4; ++i) // provider, header, text, signature
+        ar.skipString(wide);
+    state = ar.readU8();
+    ar.readU32();      // flags
+    Contact::Skip(ar); // sender
+    storedPassword = ar.skipString(wide);
+    if (wide)
+        return false;    // only Read turns a wide string into text
+    ar.skipString(wide); // login
+    ar.readI32();        // time
+    ar.readI32();        // due time
+    return ar.ok();
+}
+
 bool SmsRecord::Read(ArchiveReader& ar)
 {
     const uint32_t version = ar.readU32();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillon {
@@ -51,6 +52,10 @@ public:
     // Any version 1..9; an unknown version reads nothing after it and leaves the record as it was.
     // False on a short or damaged stream, and then the record is left as it was too.
     bool Read(ArchiveReader& ar);
+    // Passes over a record of the current layout as Read would read it, building nothing, and gives
+    // its state and its stored password as written. False for another layout or data that ends short
+    // (Read then tells which).
+    static bool Peek(ArchiveReader& ar, uint8_t& state, std::string_view& storedPassword);
     // Appends the text-export block ("\n" line ends); the form depends on the state.
     void WriteAsText(std::string& out) const;
 

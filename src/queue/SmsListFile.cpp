@@ -114,6 +114,34 @@ SmsListFile::Result SmsListFile::ReadAll(std::string_view data, const RawSink& s
     return Result::Complete;
 }
 
+SmsListFile::Result SmsListFile::ScanAll(std::string_view data, const ScanSink& sink)
+{
+    ArchiveReader ar(data);
+    const uint32_t count = ar.readCount();
+    if (!ar.ok())
+        return Result::Damaged;
+    for (uint32_t i = 0; i < count; ++i) {
+        ArchiveReader peek = ar;
+        const uint32_t version = peek.readU32();
+        if (!peek.ok() || version < 1 || version > SmsRecord::kArchiveVersion)
+            return Result::Damaged;
+        const size_t start = ar.position();
+        ArchiveReader fast = ar;
+        uint8_t state = 0;
+        std::string_view storedPassword;
+        if (SmsRecord::Peek(fast, state, storedPassword)) {
+            sink(data.substr(start, fast.position() - start), state, storedPassword, nullptr);
+            ar = fast;
+            continue;
+        }
+        SmsRecord record;
+        if (!record.Read(ar))
+            return Result::Damaged;
+        sink(data.substr(start, ar.position() - start), record.state, {}, &record);
+    }
+    return Result::Complete;
+}
+
 bool SmsListFile::Read(std::string_view data, const Sink& sink)
 {
     auto source = [&data](char* buf, size_t n) -> ssize_t {

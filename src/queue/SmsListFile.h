@@ -28,6 +28,12 @@ public:
     static Result ReadRaw(const Source& source, const RawSink& sink, size_t window = 1 << 20);
     // The same over a whole file in memory, without copying it: the bytes given are views into data.
     static Result ReadAll(std::string_view data, const RawSink& sink);
+    // Over a whole file in memory, building as little as it can: a record of the current layout is passed
+    // over (decoded is null; its state and stored password as written are given), any other is read
+    // whole (decoded points to it).
+    using ScanSink = std::function<void(std::string_view bytes, uint8_t state,
+                                        std::string_view storedPassword, SmsRecord* decoded)>;
+    static Result ScanAll(std::string_view data, const ScanSink& sink);
     // The same over data in memory; true when the list was whole.
     static bool Read(std::string_view data, const Sink& sink);
 

@@ -205,29 +205,45 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     if (list == List::Archive)
         pending.reserve(r.size / 200);
     const std::string_view all = content.view();
-    const SmsListFile::Result result =
-        SmsListFile::ReadAll(all, [&](SmsRecord&& sms, std::string_view bytes) {
+    SmsListFile::Result result;
+    if (list == List::Queue) {
+        result = SmsListFile::ReadAll(all, [&](SmsRecord&& sms, std::string_view) {
             // An older version wrote the password in the clear; the next Save seals it.
-            const bool clear = !sms.password.empty() && !SealedSecret::IsSealed(sms.password);
-            if (clear)
+            if (!sms.password.empty() && !SealedSecret::IsSealed(sms.password))
                 r.changed = true;
             sms.password = SealedSecret::Open(sms.password);
-            if (list == List::Queue) {
-                r.records.push_back(Entry{Position::None, std::move(sms)});
-                return;
-            }
-            const uint64_t offset = static_cast<uint64_t>(bytes.data() - all.data());
-            if (sms.state != SmsRecord::Sent) {
-                sms.state = SmsRecord::Sent;
+            r.records.push_back(Entry{Position::None, std::move(sms)});
+        });
+    } else {
+        // Most records stay as they are in the file and are only passed over here.
+        result = SmsListFile::ScanAll(all, [&](std::string_view bytes, uint8_t state, std::string_view stored,
+                                               SmsRecord* decoded) {
+            const bool clear = decoded
+                                   ? !decoded->password.empty() && !SealedSecret::IsSealed(decoded->password)
+                                   : !stored.empty() && !SealedSecret::IsSealed(std::string(stored));
+            if (clear)
+                r.changed = true; // written anew, sealed
+            if (state != SmsRecord::Sent) {
                 r.changed = true;
                 ++r.notSent;
-            } else if (!clear && ArchiveList::InCurrentLayout(bytes)) {
+            }
+            const uint64_t offset = static_cast<uint64_t>(bytes.data() - all.data());
+            if (!decoded && !clear && state == SmsRecord::Sent) {
                 pending.push_back(Pending{offset, static_cast<uint32_t>(bytes.size()), -1});
                 return;
             }
+            SmsRecord sms;
+            if (decoded) {
+                sms = std::move(*decoded);
+                sms.password = SealedSecret::Open(sms.password);
+            } else {
+                ArchiveList::Decode(bytes, sms); // the same bytes were just passed over whole
+            }
+            sms.state = SmsRecord::Sent;
             pending.push_back(Pending{offset, 0, static_cast<int32_t>(rewrites.size())});
             rewrites.push_back(ArchiveList::Encode(sms));
         });
+    }
     if (list == List::Archive) {
         r.archived.reserve(pending.size());
         r.archived.Adopt(std::move(content));
