@@ -93,38 +93,43 @@ SmsListFile::Result SmsListFile::ReadRaw(const Source& source, const RawSink& si
     return r;
 }
 
-SmsListFile::Result SmsListFile::ReadAll(std::string_view data, const RawSink& sink)
+namespace {
+
+// The list in memory: the count, then each record handed to read at its first byte; read returns false
+// for a damaged record. A record of an unknown version would leave the reader in its middle, so it ends
+// the list as damage too.
+SmsListFile::Result walkRecords(std::string_view data, const std::function<bool(ArchiveReader&)>& read)
 {
     ArchiveReader ar(data);
     const uint32_t count = ar.readCount();
     if (!ar.ok())
-        return Result::Damaged;
+        return SmsListFile::Result::Damaged;
     for (uint32_t i = 0; i < count; ++i) {
-        // A record of an unknown version would leave the reader in its middle: the rest is noise.
         ArchiveReader peek = ar;
         const uint32_t version = peek.readU32();
-        if (!peek.ok() || version < 1 || version > SmsRecord::kArchiveVersion)
-            return Result::Damaged;
+        if (!peek.ok() || version < 1 || version > SmsRecord::kArchiveVersion || !read(ar))
+            return SmsListFile::Result::Damaged;
+    }
+    return SmsListFile::Result::Complete;
+}
+
+} // namespace
+
+SmsListFile::Result SmsListFile::ReadAll(std::string_view data, const RawSink& sink)
+{
+    return walkRecords(data, [&](ArchiveReader& ar) {
         const size_t start = ar.position();
         SmsRecord record;
         if (!record.Read(ar))
-            return Result::Damaged;
+            return false;
         sink(std::move(record), data.substr(start, ar.position() - start));
-    }
-    return Result::Complete;
+        return true;
+    });
 }
 
 SmsListFile::Result SmsListFile::ScanAll(std::string_view data, const ScanSink& sink)
 {
-    ArchiveReader ar(data);
-    const uint32_t count = ar.readCount();
-    if (!ar.ok())
-        return Result::Damaged;
-    for (uint32_t i = 0; i < count; ++i) {
-        ArchiveReader peek = ar;
-        const uint32_t version = peek.readU32();
-        if (!peek.ok() || version < 1 || version > SmsRecord::kArchiveVersion)
-            return Result::Damaged;
+    return walkRecords(data, [&](ArchiveReader& ar) {
         const size_t start = ar.position();
         ArchiveReader fast = ar;
         uint8_t state = 0;
@@ -132,14 +137,14 @@ SmsListFile::Result SmsListFile::ScanAll(std::string_view data, const ScanSink& 
         if (SmsRecord::Peek(fast, state, storedPassword)) {
             sink(data.substr(start, fast.position() - start), state, storedPassword, nullptr);
             ar = fast;
-            continue;
+            return true;
         }
         SmsRecord record;
         if (!record.Read(ar))
-            return Result::Damaged;
+            return false;
         sink(data.substr(start, ar.position() - start), record.state, {}, &record);
-    }
-    return Result::Complete;
+        return true;
+    });
 }
 
 bool SmsListFile::Read(std::string_view data, const Sink& sink)
