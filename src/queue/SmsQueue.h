@@ -84,7 +84,8 @@ public:
     // Writes the files of the lists changed since their last successful save, the queue first; reports a
     // file that cannot be written and keeps it due for the next Save. True when nothing failed. The lists
     // are copied under the lock and written without it; messages come after the store's own locks are
-    // released (a caller holding a Guard still holds the lock while a message is open).
+    // released. Never called while holding a Guard: the disk lock is always taken before the store's lock
+    // (the same holds for the sending steps below).
     bool Save();
 
     // A copy of the record goes into the queue as waiting, after every record due at or before it.
