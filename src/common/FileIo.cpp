@@ -9,42 +9,46 @@
 
 namespace quillon::FileIo {
 
+ssize_t readFully(int fd, char* into, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, into + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
 bool readFile(const std::string& path, std::string& out)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // One buffer of the file's size, filled by as few reads as the system allows; a file that grows
-    // meanwhile is read to its end all the same.
+    // Reads of the file's size, then of 64 KiB while a file that grows meanwhile has more.
     struct stat st = {};
+    size_t want = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     std::string data;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    bool ok = true;
     for (;;) {
-        const size_t room = data.capacity() - data.size();
-        ssize_t n;
-        if (room > 0) {
-            const size_t at = data.size();
-            data.resize(data.capacity());
-            n = ::read(fd, data.data() + at, room);
-            data.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        } else {
-            n = ::read(fd, buf, sizeof buf);
-            if (n > 0)
-                data.append(buf, static_cast<size_t>(n));
+        want = std::max<size_t>(want, 65536);
+        const size_t at = data.size();
+        data.resize(at + want);
+        const ssize_t n = readFully(fd, data.data() + at, want);
+        if (n < 0) {
+            ::close(fd);
+            return false;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
+        data.resize(at + static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < want)
             break;
-        }
+        want = 0;
     }
     ::close(fd);
-    if (!ok)
-        return false;
     out = std::move(data);
     return true;
 }

@@ -2,10 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace quillon::FileIo {
 
 enum class Access { Shared, OwnerOnly };
+
+// Reads up to n bytes, as many reads as it takes; fewer only at the end of the file. -1 on a read error.
+ssize_t readFully(int fd, char* into, size_t n);
 
 // Whole file into memory; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);

@@ -1,6 +1,6 @@
 #include "phonebook/PhoneBookTableModel.h"
 
-#include "common/Cp1252.h"
+#include "common/QtText.h"
 #include "contact/Contact.h"
 #include "phonebook/ContactSort.h"
 #include "phonebook/PhoneBook.h"
@@ -8,12 +8,6 @@
 namespace quillon {
 
 namespace {
-
-QString toQt(const std::string& text)
-{
-    const std::u16string utf16 = Cp1252::toUtf16(text);
-    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
-}
 
 const char* const kTitles[PhoneBookTableModel::kColumns] = {
     "Ordine", "Nome", "Cognome", "Descrizione", "Int.", "Op.", "Numero", "Email", "Data di Nascita"};
@@ -96,9 +90,9 @@ QVariant PhoneBookTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return toQt(CellText(*contact, column));
+        return toQString(CellText(*contact, column));
     case Qt::ToolTipRole:
-        return toQt(TooltipText(*contact));
+        return toQString(TooltipText(*contact));
     default:
         return static_cast<int>(contact->ordine);
     }

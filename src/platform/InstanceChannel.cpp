@@ -1,6 +1,6 @@
 #include "platform/InstanceChannel.h"
 
-#include "common/Cp1252.h"
+#include "common/QtText.h"
 #include "common/StringTable.h"
 #include "platform/PrivateTempDir.h"
 
@@ -107,8 +107,7 @@ InstanceChannel::~InstanceChannel()
 
 QString InstanceChannel::ServerName()
 {
-    const std::u16string title16 = Cp1252::toUtf16(StringTable::text(kMarkerTitle));
-    const QString title = QString::fromStdU16String(title16);
+    const QString title = toQString(StringTable::text(kMarkerTitle));
 #ifdef Q_OS_UNIX
     const QString name = title + QStringLiteral("-%1").arg(::getuid());
     // The socket lives in a folder only this user can enter, so no one else can connect to it, take

@@ -3,6 +3,7 @@
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
 #include "common/SealedSecret.h"
+#include "queue/SmsListFile.h"
 
 #include <algorithm>
 
@@ -103,15 +104,7 @@ bool ArchiveList::InCurrentLayout(std::string_view bytes)
 std::string ArchiveList::Encode(const SmsRecord& sms)
 {
     ArchiveWriter ar;
-    if (sms.password.empty()) {
-        sms.Write(ar);
-    } else {
-        // A message queued with a password the user chose not to remember still needs it after a
-        // restart; the file holds it sealed, never in the clear.
-        SmsRecord copy = sms;
-        copy.password = SealedSecret::Seal(copy.password);
-        copy.Write(ar);
-    }
+    SmsListFile::WriteRecord(sms, ar);
     return ar.take();
 }
 

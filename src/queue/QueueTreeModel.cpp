@@ -1,6 +1,6 @@
 #include "queue/QueueTreeModel.h"
 
-#include "common/Cp1252.h"
+#include "common/QtText.h"
 #include "common/StringTable.h"
 #include "message/SmsRecord.h"
 #include "queue/PendingOrder.h"
@@ -39,12 +39,6 @@ bool isDetailId(quintptr id)
 SmsQueue::Position positionOfDetail(quintptr id)
 {
     return static_cast<SmsQueue::Position>(static_cast<uint64_t>(id) >> 2);
-}
-
-QString toQString(const std::string& cp1252)
-{
-    const std::u16string u = Cp1252::toUtf16(cp1252);
-    return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
 int folderRow(SmsQueue::List list)

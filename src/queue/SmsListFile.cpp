@@ -1,6 +1,8 @@
 #include "queue/SmsListFile.h"
 
 #include "common/ArchiveReader.h"
+#include "common/ArchiveWriter.h"
+#include "common/SealedSecret.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -208,6 +210,17 @@ bool copyToNew(const std::string& from, const std::string& to, bool& taken)
 }
 
 } // namespace
+
+void SmsListFile::WriteRecord(const SmsRecord& sms, ArchiveWriter& out)
+{
+    if (sms.password.empty()) {
+        sms.Write(out);
+        return;
+    }
+    SmsRecord copy = sms;
+    copy.password = SealedSecret::Seal(copy.password);
+    copy.Write(out);
+}
 
 std::string SmsListFile::KeepAside(const std::string& path, int32_t now)
 {

@@ -10,6 +10,8 @@
 
 namespace quillon {
 
+class ArchiveWriter;
+
 // The layout of the queue and archive files: a list count, then the records one after the other.
 class SmsListFile
 {
@@ -36,6 +38,10 @@ public:
     static Result ScanAll(std::string_view data, const ScanSink& sink);
     // The same over data in memory; true when the list was whole.
     static bool Read(std::string_view data, const Sink& sink);
+
+    // Writes a record as the files hold it: the current layout, its password sealed, never in the clear
+    // (a message queued with a password the user chose not to remember still needs it after a restart).
+    static void WriteRecord(const SmsRecord& sms, ArchiveWriter& out);
 
     // Keeps a damaged file under "<path>.danneggiato-YYYYMMDD-HHMMSS" (local time of now, with "-2",
     // "-3"... when that name is taken), never over an existing file. The file itself stays where it is.

@@ -23,6 +23,9 @@ namespace {
 
 constexpr SmsQueue::List kBothLists[] = {SmsQueue::List::Queue, SmsQueue::List::Archive};
 
+// Room between neighbours, so that a record put between two others rarely renumbers the queue.
+constexpr int64_t kOrderStep = int64_t(1) << 20;
+
 // The text with %1 and %2 replaced in one pass (a path may hold a "%" of its own).
 std::string fillIn(const std::string& text, const std::string& first, const std::string& second)
 {
@@ -43,10 +46,6 @@ std::string fileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
-
-namespace {
-
 std::string withoutTrailingSlash(std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
@@ -66,13 +65,6 @@ std::string SmsQueue::FilePath(List list) const
 {
     return m_dataFolder + "/" + (list == List::Queue ? kQueueFile : kArchiveFile);
 }
-
-namespace {
-
-// Room between neighbours, so that a record put between two others rarely renumbers the queue.
-constexpr int64_t kOrderStep = int64_t(1) << 20;
-
-} // namespace
 
 void SmsQueue::unindex(Entry& e)
 {
@@ -172,25 +164,13 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     // One read of the whole file; the archive keeps this very buffer as its records' home.
     ByteArena content;
     content.reset(r.size);
-    char* const into = content.prepare(r.size);
-    size_t got = 0;
-    bool readError = false;
-    while (got < r.size) {
-        const ssize_t n = ::read(fd, into + got, r.size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            readError = true;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const ssize_t got = FileIo::readFully(fd, content.prepare(r.size), r.size);
     ::close(fd);
-    if (readError) {
+    if (got < 0) {
         // An unreadable file is left alone: it is replaced only once its list really changes.
         return r;
     }
-    content.commit(got);
+    content.commit(static_cast<size_t>(got));
 
     // Archive records that must be written anew (an older layout, a password in the clear, a state other
     // than sent) get their new bytes here, the others are kept where they are in the buffer.
@@ -429,18 +409,12 @@ void SmsQueue::serialize(List list, std::string& out) const
     for (const Entry& e : d.entries) {
         // A message cut short stays "sending" on disk until the user switches it, so that every start
         // brings it back disabled and marked, not only the first.
-        const bool markedSending = e.interrupted && e.sms.state == SmsRecord::Disabled;
-        if (e.sms.password.empty() && !markedSending) {
-            e.sms.Write(chunk);
-        } else {
-            // A message queued with a password the user chose not to remember still needs it after a
-            // restart; the file holds it sealed, never in the clear.
+        if (e.interrupted && e.sms.state == SmsRecord::Disabled) {
             SmsRecord copy = e.sms;
-            if (!copy.password.empty())
-                copy.password = SealedSecret::Seal(copy.password);
-            if (markedSending)
-                copy.state = SmsRecord::Sending;
-            copy.Write(chunk);
+            copy.state = SmsRecord::Sending;
+            SmsListFile::WriteRecord(copy, chunk);
+        } else {
+            SmsListFile::WriteRecord(e.sms, chunk);
         }
         if (chunk.bytes().size() >= 128 * 1024) {
             out += chunk.bytes();

@@ -1,6 +1,6 @@
 #include "widgets/UiText.h"
 
-#include "common/Cp1252.h"
+#include "common/QtText.h"
 #include "common/StringTable.h"
 
 #include <QFontMetrics>
@@ -12,14 +12,12 @@ namespace quillon::ui {
 
 QString toQt(const std::string& cp1252)
 {
-    const std::u16string u = Cp1252::toUtf16(cp1252);
-    return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+    return toQString(cp1252);
 }
 
 std::string fromQt(const QString& text)
 {
-    return Cp1252::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                 static_cast<size_t>(text.size())));
+    return fromQString(text);
 }
 
 QString text(int id)
