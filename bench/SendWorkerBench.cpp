@@ -19,6 +19,8 @@
 
 #include "GatewaySim.h"
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -64,17 +66,19 @@ size_t collect(char* data, size_t size, size_t count, void* out)
     return size * count;
 }
 
+// Where the data folder goes: QUILLON_BENCH_DIR, else the system's temporary folder.
+const char* benchFolderBase()
+{
+    const char* base = std::getenv("QUILLON_BENCH_DIR");
+    return base && *base ? base : nullptr;
+}
+
 // One simulator, one data folder with the stored login, and the messages to send.
 class Bench
 {
 public:
     Bench()
     {
-        const char* base = std::getenv("QUILLON_BENCH_DIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillon-bench-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        m_dir = pattern;
         m_sim.addAccount("mario", "segreta");
         if (!m_sim.start())
             throw std::runtime_error("the simulator did not start");
@@ -88,12 +92,7 @@ public:
         m_options.sendJustConnected = false;
         m_options.playMode = 0;
     }
-    ~Bench()
-    {
-        m_sim.stop();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    ~Bench() { m_sim.stop(); }
 
     static SmsRecord message(int i)
     {
@@ -202,7 +201,8 @@ public:
     GatewaySim& sim() { return m_sim; }
 
 private:
-    std::string m_dir;
+    quillon::bench::Folder m_folder{benchFolderBase()};
+    const std::string m_dir = m_folder.path();
     GatewaySim m_sim;
     HttpEngine m_engine;
     SendSmartProvider m_provider;
