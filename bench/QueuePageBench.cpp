@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QIcon>
 #include <QTimer>
 #include <QTreeWidget>
@@ -88,21 +89,31 @@ public:
     {
         auto* item = new QTreeWidgetItem();
         item->setText(0, ui::toQt(QueueItemText::ItemText(sms)));
-        item->setIcon(0, QueueTree::pictureIcon(picture));
+        item->setIcon(0, iconFor(picture));
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         return item;
     }
 
 private:
+    // Each picture drawn once, as the item tree did.
+    QIcon iconFor(QueuePicture picture) const
+    {
+        auto it = m_icons.find(static_cast<int>(picture));
+        if (it == m_icons.end())
+            it = m_icons.insert(static_cast<int>(picture), QueueTree::pictureIcon(picture));
+        return *it;
+    }
+
     QTreeWidgetItem* folder(int textId)
     {
         auto* item = new QTreeWidgetItem(&m_tree);
         item->setText(0, ui::text(textId));
-        item->setIcon(0, QueueTree::pictureIcon(QueuePicture::Folder));
+        item->setIcon(0, iconFor(QueuePicture::Folder));
         return item;
     }
 
     const SmsQueue& m_queue;
+    mutable QHash<int, QIcon> m_icons;
     QTreeWidget m_tree;
     QTreeWidgetItem* m_waiting = nullptr;
     QTreeWidgetItem* m_sent = nullptr;

@@ -36,35 +36,37 @@ const char* QueuePictureDelegate::resource(QueuePicture picture)
     return "queue-disabled.svg";
 }
 
+QueuePictureDelegate::QueuePictureDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    QPixmap blank(kPictureSize, kPictureSize);
+    blank.fill(Qt::transparent);
+    m_blank = QIcon(blank);
+}
+
 QIcon QueuePictureDelegate::icon(QueuePicture picture)
 {
-    // Drawn once per picture and run: a big queue shows the same ten pictures thousands of times.
-    static QHash<int, QIcon> cache;
-    const int number = static_cast<int>(picture);
-    auto it = cache.find(number);
-    if (it == cache.end()) {
-        QIcon icon;
-        const QString name = QString::fromLatin1(resource(picture));
-        for (int side : {kPictureSize, kPictureSize * 3 / 2, 2 * kPictureSize, 3 * kPictureSize}) {
-            const QPixmap pixmap = AppIcons::render(name, QSize(side, side));
-            if (!pixmap.isNull())
-                icon.addPixmap(pixmap);
-        }
-        it = cache.insert(number, icon);
+    QIcon icon;
+    const QString name = QString::fromLatin1(resource(picture));
+    for (int side : {kPictureSize, kPictureSize * 3 / 2, 2 * kPictureSize, 3 * kPictureSize}) {
+        const QPixmap pixmap = AppIcons::render(name, QSize(side, side));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
     }
-    return *it;
+    return icon;
 }
 
 void QueuePictureDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    static const QIcon blank = [] {
-        QPixmap pixmap(kPictureSize, kPictureSize);
-        pixmap.fill(Qt::transparent);
-        return QIcon(pixmap);
-    }();
     const QVariant picture = index.data(QueueTreeModel::PictureRole);
-    option->icon = picture.isValid() ? icon(static_cast<QueuePicture>(picture.toInt())) : blank;
+    if (picture.isValid()) {
+        auto it = m_icons.find(picture.toInt());
+        if (it == m_icons.end())
+            it = m_icons.insert(picture.toInt(), icon(static_cast<QueuePicture>(picture.toInt())));
+        option->icon = *it;
+    } else {
+        option->icon = m_blank;
+    }
     option->features |= QStyleOptionViewItem::HasDecoration;
     option->decorationSize = QSize(kPictureSize, kPictureSize);
     // Rows are one line high: a text of several lines shows its line ends as marks, not cut at the first.

@@ -2,9 +2,9 @@
 
 #include "queue/QueuePicture.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QStyledItemDelegate>
-
-class QIcon;
 
 namespace quillon {
 
@@ -17,15 +17,21 @@ class QueuePictureDelegate : public QStyledItemDelegate
 public:
     static constexpr int kPictureSize = 16;
 
-    explicit QueuePictureDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    explicit QueuePictureDelegate(QObject* parent = nullptr);
 
-    // The picture as an icon, drawn from the program's resources.
+    // The picture as an icon, drawn afresh from the program's resources.
     static QIcon icon(QueuePicture picture);
     // The resource name of a picture (":/icons/<name>").
     static const char* resource(QueuePicture picture);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // Drawn once per picture for the delegate's life: a big queue shows the same ten pictures thousands
+    // of times. Kept by the delegate, so that no picture outlives the application object.
+    mutable QHash<int, QIcon> m_icons;
+    QIcon m_blank;
 };
 
 } // namespace quillon
