@@ -1,6 +1,7 @@
 #include "phonebook/PhoneBook.h"
 
 #include "common/FileIo.h"
+#include "phonebook/ContactSort.h"
 #include "phonebook/PhoneBookFile.h"
 #include "phonebook/PhoneBookObserver.h"
 
@@ -154,6 +155,19 @@ void PhoneBook::Changed()
         m_changedWhileSuspended = true;
     else
         Notify();
+}
+
+PhoneBook::SortedContacts PhoneBook::SortedBy(int column) const
+{
+    if (!m_sorted.contacts || m_sorted.column != column || m_sorted.revision != m_revision) {
+        auto contacts = std::make_shared<std::vector<const Contact*>>();
+        contacts->reserve(m_contacts.size());
+        for (const Contact& contact : m_contacts)
+            contacts->push_back(&contact);
+        ContactSort::Sort(*contacts, column);
+        m_sorted = {m_revision, column, std::move(contacts)};
+    }
+    return m_sorted.contacts;
 }
 
 void PhoneBook::Notify()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     void AddObserver(PhoneBookObserver* observer);
     void RemoveObserver(PhoneBookObserver* observer);
 
+    // Every contact in the ascending order of a list column (ContactSort). Sorted once per change and
+    // column: the lists that show the phonebook rebuild after the same change and share the order itself.
+    using SortedContacts = std::shared_ptr<const std::vector<const Contact*>>;
+    SortedContacts SortedBy(int column) const;
+
     // Set by every change; cleared by the successful save of the working copy.
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified = true) { m_modified = modified; }
@@ -89,6 +95,14 @@ private:
     bool m_changedWhileSuspended = false;
     uint64_t m_revision = 0;
     bool m_modified = false;
+
+    struct SortedOrder
+    {
+        uint64_t revision = 0;
+        int column = -1;
+        SortedContacts contacts;
+    };
+    mutable SortedOrder m_sorted;
 };
 
 } // namespace quillon

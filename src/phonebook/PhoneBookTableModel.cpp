@@ -28,7 +28,7 @@ PhoneBookTableModel::~PhoneBookTableModel()
 
 int PhoneBookTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_view.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_view->size());
 }
 
 int PhoneBookTableModel::columnCount(const QModelIndex& parent) const
@@ -152,9 +152,9 @@ void PhoneBookTableModel::SetSort(int column, bool ascending)
 
 const Contact* PhoneBookTableModel::GetContactAt(int row) const
 {
-    if (row < 0 || row >= static_cast<int>(m_view.size()))
+    if (row < 0 || row >= static_cast<int>(m_view->size()))
         return nullptr;
-    const Contact* contact = m_view[static_cast<size_t>(RowOfPosition(row))];
+    const Contact* contact = (*m_view)[static_cast<size_t>(RowOfPosition(row))];
     // While notifications are suspended contacts may go without a rebuild; never read one that went.
     if (m_phoneBook.NotificationsSuspended() && m_phoneBook.FindNode(contact) == m_phoneBook.End())
         return nullptr;
@@ -163,25 +163,24 @@ const Contact* PhoneBookTableModel::GetContactAt(int row) const
 
 int PhoneBookTableModel::RowOfPosition(int position) const
 {
-    return m_ascending ? position : static_cast<int>(m_view.size()) - 1 - position;
+    return m_ascending ? position : static_cast<int>(m_view->size()) - 1 - position;
 }
 
 void PhoneBookTableModel::Rebuild()
 {
     beginResetModel();
-    m_view.clear();
-    m_view.reserve(m_phoneBook.Count());
     m_builtRevision = m_phoneBook.Revision();
-    for (const Contact& contact : m_phoneBook.Contacts())
-        m_view.push_back(&contact);
-    Resort();
+    m_view = m_phoneBook.SortedBy(m_sortColumn);
     ++m_rebuilds;
     endResetModel();
 }
 
 void PhoneBookTableModel::Resort()
 {
-    ContactSort::Sort(m_view, m_sortColumn);
+    // The shared order stays as it is for the other lists: this list sorts a copy of its own.
+    auto resorted = std::make_shared<std::vector<const Contact*>>(*m_view);
+    ContactSort::Sort(*resorted, m_sortColumn);
+    m_view = std::move(resorted);
 }
 
 } // namespace quillon

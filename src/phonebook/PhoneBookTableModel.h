@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookObserver.h"
 
 #include <QAbstractTableModel>
@@ -12,7 +13,6 @@
 namespace quillon {
 
 class Contact;
-class PhoneBook;
 
 // The phonebook list's rows: pointers to the phonebook's contacts, sorted by one column. The rows are
 // rebuilt once per change notification; descending order shows the ascending order backwards.
@@ -49,7 +49,7 @@ public:
     // Row <-> position in the ascending view.
     int RowOfPosition(int position) const;
     int PositionOfRow(int row) const { return RowOfPosition(row); }
-    const std::vector<const Contact*>& View() const { return m_view; }
+    const std::vector<const Contact*>& View() const { return *m_view; }
     // How many times the rows were rebuilt from the phonebook.
     int RebuildCount() const { return m_rebuilds; }
 
@@ -62,7 +62,7 @@ private:
     void Resort();
 
     PhoneBook& m_phoneBook;
-    std::vector<const Contact*> m_view;
+    PhoneBook::SortedContacts m_view = std::make_shared<const std::vector<const Contact*>>();
     int m_sortColumn = 1;
     bool m_ascending = true;
     int m_rebuilds = 0;

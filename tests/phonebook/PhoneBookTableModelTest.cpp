@@ -146,3 +146,31 @@ TEST_F(PhoneBookTableModelTest, AListMadeAfterTheChangesIsNotRebuiltWhenNotifica
     m_book.AddContact(contact("Carla", "Blu"));
     EXPECT_EQ(after.RebuildCount(), afterCount + 1);
 }
+
+// The lists share one sorted order per change and column: each must still show its own column's order
+// after every kind of change, an edit that moves a contact included.
+TEST_F(PhoneBookTableModelTest, ListsSharingTheSortedOrderFollowEveryChange)
+{
+    PhoneBookTableModel byName(m_book);
+    PhoneBookTableModel bySurname(m_book);
+    bySurname.SetSort(2, true);
+    PhoneBookTableModel alsoByName(m_book);
+    EXPECT_EQ(column(bySurname, 2), (std::vector<std::string>{"Bianchi", "Rossi", "Verdi"}));
+
+    m_book.SetContactEditor([](Contact& c) {
+        c.nome = "Aldo";
+        c.cognome = "Zanna";
+        return true;
+    });
+    const Contact* zeno = byName.GetContactAt(2);
+    ASSERT_TRUE(m_book.EditContact(m_book.FindNode(zeno)));
+    for (const PhoneBookTableModel* model : {&byName, &alsoByName})
+        EXPECT_EQ(column(*model, 1), (std::vector<std::string>{"Aldo", "anna", "Mario"}));
+    EXPECT_EQ(column(bySurname, 2), (std::vector<std::string>{"Rossi", "Verdi", "Zanna"}));
+
+    m_book.RemoveAt(m_book.FindNode(byName.GetContactAt(1)));
+    EXPECT_EQ(column(alsoByName, 1), (std::vector<std::string>{"Aldo", "Mario"}));
+    EXPECT_EQ(column(bySurname, 2), (std::vector<std::string>{"Rossi", "Zanna"}));
+    bySurname.SetSort(1, true);
+    EXPECT_EQ(column(bySurname, 1), column(byName, 1));
+}
