@@ -428,6 +428,13 @@ void ComposePage::Activate()
         Recount();
 }
 
+void ComposePage::Reload()
+{
+    loadFields();
+    m_copyToSender->setChecked(m_setup.options.sendCopyToSender);
+    Recount();
+}
+
 void ComposePage::Recount()
 {
     const QString text = m_text->PlainText();

@@ -98,6 +98,9 @@ public:
     // The page became the active one: the fields are reloaded from the template (recounting when that
     // changed the text, header or signature).
     void Activate();
+    // After the options changed: the fields and the copy-to-sender box again, and the counters with
+    // the new splitting and colours.
+    void Reload();
     // Takes the text into the template, recomputes the counters and the colours and shows them.
     void Recount();
     // Loads a record into the page (the queue page's edit commands).

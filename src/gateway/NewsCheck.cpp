@@ -57,6 +57,13 @@ void NewsCheck::ComputeNewsDue()
     m_newsDue = IsNewsDue(m_options.checkForNewVersion, m_options.lastVersionCheck, now());
 }
 
+void NewsCheck::FollowOptionChange()
+{
+    std::lock_guard lock(m_threadMutex);
+    if (!m_started)
+        ComputeNewsDue();
+}
+
 std::string NewsCheck::NextNewsNumber(const std::string& lastNews)
 {
     // Read like atoi: leading digits count, anything else is 0.
@@ -152,6 +159,7 @@ bool NewsCheck::StartIfDue(const std::function<bool()>& isConnected, Done done)
     std::lock_guard lock(m_threadMutex);
     if (!m_newsDue.exchange(false))
         return false;
+    m_started = true;
     if (m_thread.joinable())
         m_thread.join();
     m_thread = std::thread([this, done = std::move(done)] {

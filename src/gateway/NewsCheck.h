@@ -45,6 +45,9 @@ public:
 
     // Due when "CheckForNewVersion" is on and no check succeeded yet on the current local day.
     void ComputeNewsDue();
+    // The option was changed during the run: a check that has not started yet follows it (ticked, it
+    // becomes due as at start-up; unticked, it no longer is). A run still makes one check at most.
+    void FollowOptionChange();
     bool newsDue() const { return m_newsDue; }
 
     // The timer's rule: when a check is due and isConnected() says so, the check is no longer due and
@@ -75,6 +78,7 @@ private:
     int m_webSitePort;
     Clock m_clock;
     std::atomic<bool> m_newsDue{true};
+    std::atomic<bool> m_started{false};
 
     std::mutex m_threadMutex;
     std::thread m_thread;

@@ -148,7 +148,7 @@ void Options::LoadAll()
 
 bool Options::SaveAll()
 {
-    IniFile(filePath).Update([&](std::string& text) {
+    return IniFile(filePath).Update([&](std::string& text) {
         auto setFlag = [&](const char* section, const char* key, bool value) {
             IniFile::SetInt(text, section, key, value ? 1 : 0);
         };
@@ -209,7 +209,6 @@ bool Options::SaveAll()
 
         setNumber(kStats, "howmany", howMany);
     });
-    return true;
 }
 
 void Options::SaveSentCount()

@@ -70,7 +70,7 @@ public:
     void SetFilePath(const std::string& path);
     // Missing keys take their defaults; a missing file is not an error.
     void LoadAll();
-    // Every key but the window keys and the news state; a failed write is not reported.
+    // Every key but the window keys and the news state; false when the file could not be written.
     bool SaveAll();
     void SaveSentCount();
     void SaveNewsState();

@@ -3,6 +3,7 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
+#include "common/StringTable.h"
 #include "compose/ComposePage.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsCheck.h"
@@ -20,6 +21,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
+#include "shell/options/OptionsDialog.h"
 #include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
@@ -29,6 +31,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -79,9 +82,22 @@ MainWindow::MainWindow(MainWindowStart start)
     });
     m_router.SetMainWindow(this);
 
-    // The end of the session saves like the end of the program, whatever follows.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, [this] { SaveOnExit(); });
+    // The end of the session saves like the end of the program, whatever follows; with the options
+    // dialog open it is refused like every other way out.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (!m_model->CanExit()) {
+                if (manager.allowsInteraction()) {
+                    MessageBox::ask(MainWindowModel::kCloseOptionsFirstText, kTitleAttenzione,
+                                    MessageBox::Icon::None, MessageBox::Buttons::Ok);
+                    manager.release();
+                }
+                manager.cancel();
+                return;
+            }
+            SaveOnExit();
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -329,6 +345,45 @@ void MainWindow::EnablePageMenus()
     m_menu->SetTopMenusEnabled(flags);
 }
 
+void MainWindow::ShowOptions()
+{
+    MainWindowModel& m = *m_model;
+    if (m.optionsDialogOpen)
+        return;
+    m.optionsDialogOpen = true;
+    {
+        OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
+                             m.options().defaultMessage.recipient, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance())) {
+                MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText, {m.options().filePath}),
+                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+            }
+            if (m_news)
+                m_news->FollowOptionChange();
+            reloadActivePage();
+            UpdateStrip();
+        }
+    }
+    m.optionsDialogOpen = false;
+}
+
+void MainWindow::reloadActivePage()
+{
+    switch (ActivePage()) {
+    case kComposePage:
+        if (m_composePage)
+            m_composePage->Reload();
+        break;
+    case kQueuePage:
+        if (m_queuePage)
+            m_queuePage->Activate();
+        break;
+    default:
+        break;
+    }
+}
+
 void MainWindow::UpdateStrip()
 {
     // The desktop strip joins the window with its own part of the program; until then "ShowStrip"
@@ -373,6 +428,9 @@ bool MainWindow::HandleCommand(int id)
         return true;
     case CommandId::kExit:
         RequestExit();
+        return true;
+    case CommandId::kOptions:
+        ShowOptions();
         return true;
     case CommandId::kLogin:
         EditStoredLogin(this, m_model->DataFolder(), m_model->options().savePassword);

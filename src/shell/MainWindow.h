@@ -108,6 +108,8 @@ public:
     void EnablePageMenus();
     // Creates or removes the desktop strip as the option "ShowStrip" says.
     void UpdateStrip();
+    // "Opzioni": the options dialog; on OK the changes are saved and take effect at once.
+    void ShowOptions();
     // The strip's message to one number; true when it was queued.
     bool QueueQuickMessage(const std::string& text, const MobileNumber& number, const std::string& signature);
     // The application's part of the routing (the about box and such); not owned.
@@ -138,6 +140,7 @@ private:
     void ShowNews(const std::string& title, const std::string& text) override;
 
     void createPages();
+    void reloadActivePage();
     void createStatusBar();
     void placeWindow();
     void applyTick(bool connected);

@@ -1,4 +1,5 @@
 #include "shell/MainWindowModel.h"
+#include "shell/options/OptionsForm.h"
 
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
@@ -119,6 +120,16 @@ void MainWindowModel::ConfigureEngine(HttpEngine& engine) const
     engine.setSettings(std::move(settings));
     engine.Configure(AccessTypeFor(m_options.useDefault, m_options.useProxy), m_options.proxyAddress,
                      m_options.proxyPort, m_options.noBeep);
+}
+
+bool MainWindowModel::ApplyOptions(const OptionsForm& form, HttpEngine& engine)
+{
+    ConnectionControl* connection = m_connection.get();
+    form.ApplyTo(m_options, templateMessage,
+                 [connection] { return !connection || connection->EnsureDialUp(false); });
+    const bool saved = m_options.SaveAll();
+    ConfigureEngine(engine);
+    return saved;
 }
 
 int MainWindowModel::AccessTypeFor(bool useDefault, int useProxy)

@@ -20,6 +20,7 @@ namespace quillon {
 class MobileNumber;
 class ConnectionControl;
 class HttpEngine;
+struct OptionsForm;
 
 // The main window's state and decisions, without any widget: options, phonebook and its protection,
 // the gateway provider, the template message and the rules of the periodic check, the tray texts, the
@@ -83,6 +84,11 @@ public:
     void CheckAutoDisconnect();
     // The HTTP engine takes the connection options.
     void ConfigureEngine(HttpEngine& engine) const;
+
+    // OK of the options dialog: the form into the options and the template (automatic disconnection
+    // only with dial-up support, after its message), the options file written, the engine configured
+    // anew. False when the options file could not be written; the changes hold for this run then.
+    bool ApplyOptions(const OptionsForm& form, HttpEngine& engine);
 
     // --- State the pages share ---
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/options/OptionsPage.h"
+
+namespace quillon {
+
+// "Modalità di connessione": the system's settings, a direct connection or a proxy.
+class ConnectionModeOptionsPage : public OptionsPage
+{
+    Q_OBJECT
+public:
+    explicit ConnectionModeOptionsPage(QWidget* parent = nullptr);
+
+    void Load(const OptionsForm& form) override;
+    void Store(OptionsForm& form) const override;
+    bool Validate() override;
+
+    // The first box's text names the system the program runs on.
+    static QString UseDefaultText();
+
+private:
+    void applyRules();
+
+    QCheckBox* m_useDefault;
+    QRadioButton* m_direct;
+    QRadioButton* m_proxy;
+    QLineEdit* m_address;
+    QLineEdit* m_port;
+};
+
+} // namespace quillon

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/options/OptionsPage.h"
+
+namespace quillon {
+
+// "Connessione": when messages go out, error windows, disconnecting, the request log.
+class ConnectionOptionsPage : public OptionsPage
+{
+    Q_OBJECT
+public:
+    explicit ConnectionOptionsPage(QWidget* parent = nullptr);
+
+    void Load(const OptionsForm& form) override;
+    void Store(OptionsForm& form) const override;
+    bool Validate() override;
+
+private:
+    void applyRules();
+
+    QCheckBox* m_useTimer;
+    QCheckBox* m_sendJustConnected;
+    QCheckBox* m_noBeep;
+    QCheckBox* m_autoDisconnect;
+    QLineEdit* m_timeout;
+    QCheckBox* m_debug;
+    QCheckBox* m_detailedDebug;
+};
+
+} // namespace quillon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/options/OptionsForm.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QTabWidget;
+
+namespace quillon {
+
+class OptionsPage;
+class PhoneBook;
+
+// "Configurazione": the eight pages over a copy of the options; OK and "Annulla" only. OK (or a change of
+// page) is refused while the page shown has a whole-number field that holds something else.
+class OptionsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    OptionsDialog(const OptionsForm& form, const std::string& programFolder, const PhoneBook& phoneBook,
+                  const Contact& defaultRecipient, QWidget* parent = nullptr);
+
+    // The values as the pages hold them now (after OK: what to copy back).
+    OptionsForm Form() const;
+
+    QTabWidget* tabs() const { return m_tabs; }
+    OptionsPage* page(int index) const;
+
+    void accept() override;
+
+private:
+    void onPageChanged(int index);
+
+    OptionsForm m_form;
+    QTabWidget* m_tabs;
+    std::vector<OptionsPage*> m_pages;
+    int m_current = 0;
+};
+
+} // namespace quillon

@@ -1,0 +1,71 @@
+#include "shell/options/SenderOptionsPage.h"
+
+#include "shell/options/OptionsForm.h"
+#include "widgets/AutoAdvance.h"
+#include "widgets/UiText.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+namespace {
+
+QLineEdit* field(QWidget* parent, int id, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(ui::controlName(id));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+} // namespace
+
+SenderOptionsPage::SenderOptionsPage(QWidget* parent)
+    : OptionsPage(parent), m_name(field(this, 1094, 13)), m_intPref(field(this, 1130, 4)),
+      m_opPref(field(this, 1131, 5)), m_number(field(this, 1132, 10))
+{
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Nome mittente"), m_name);
+    form->addRow(QStringLiteral("Prefisso internazionale"), m_intPref);
+    form->addRow(QStringLiteral("Prefisso operatore"), m_opPref);
+    form->addRow(QStringLiteral("Numero"), m_number);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+
+    connect(m_name, &QLineEdit::textChanged, this, &SenderOptionsPage::fitName);
+    new AutoAdvance(m_intPref, 3, m_opPref, true);
+    new AutoAdvance(m_opPref, 3, m_number, true);
+}
+
+void SenderOptionsPage::fitName()
+{
+    const QString text = m_name->text();
+    const QString fitted = ui::toQt(OptionsForm::FitSenderName(ui::fromQt(text)));
+    if (fitted != text) {
+        const int cursor = std::min<int>(m_name->cursorPosition(), static_cast<int>(fitted.size()));
+        m_name->setText(fitted);
+        m_name->setCursorPosition(cursor);
+    }
+}
+
+void SenderOptionsPage::Load(const OptionsForm& form)
+{
+    m_name->setText(ui::toQt(form.senderName));
+    m_intPref->setText(ui::toQt(form.senderIntPref));
+    m_opPref->setText(ui::toQt(form.senderOpPref));
+    m_number->setText(ui::toQt(form.senderNumber));
+}
+
+void SenderOptionsPage::Store(OptionsForm& form) const
+{
+    form.senderName = ui::fromQt(m_name->text());
+    form.senderIntPref = ui::fromQt(m_intPref->text());
+    form.senderOpPref = ui::fromQt(m_opPref->text());
+    form.senderNumber = ui::fromQt(m_number->text());
+}
+
+} // namespace quillon
