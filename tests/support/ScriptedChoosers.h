@@ -51,7 +51,14 @@ public:
         ADD_FAILURE() << "folder chooser";
         return std::nullopt;
     }
-    std::optional<QColor> colour(QWidget*, const QColor&) override { return std::nullopt; }
+    // The colour chooser answers pickedColour (none: cancelled) and remembers the colour it opened on.
+    std::optional<QColor> pickedColour;
+    QColor openedOnColour;
+    std::optional<QColor> colour(QWidget*, const QColor& initial) override
+    {
+        openedOnColour = initial;
+        return pickedColour;
+    }
     std::optional<FileDialogChoice> openFileFor(QWidget*, const FileDialogRequest& request) override
     {
         return next(false, request);

@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,8 @@ OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& program
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(ui::text(kTitleText));
     m_tabs->setObjectName(QStringLiteral("optionsTabs"));
+    // Every page title in sight: the dialog is as wide as its eight tabs.
+    m_tabs->setUsesScrollButtons(false);
 
     const std::pair<OptionsPage*, QString> pages[] = {
         {new SenderOptionsPage, QStringLiteral("Mittente")},
@@ -50,6 +54,8 @@ OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& program
         m_pages.push_back(page);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &OptionsDialog::onPageChanged);
+    m_tabs->setMinimumWidth(m_tabs->tabBar()->sizeHint().width() +
+                            2 * m_tabs->style()->pixelMetric(QStyle::PM_TabBarBaseOverlap) + 4);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
@@ -59,7 +65,6 @@ OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& program
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
-    ui::widenForTitle(this);
 }
 
 OptionsPage* OptionsDialog::page(int index) const

@@ -16,8 +16,9 @@ QLineEdit* field(QWidget* parent, int id, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(ui::controlName(id));
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    edit->setMaxLength(maxLength);
+    // As wide as what it holds, with room for the frame.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(maxLength + 2, QLatin1Char('W'))));
     return edit;
 }
 
@@ -28,6 +29,7 @@ SenderOptionsPage::SenderOptionsPage(QWidget* parent)
       m_opPref(field(this, 1131, 5)), m_number(field(this, 1132, 10))
 {
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("Nome mittente"), m_name);
     form->addRow(QStringLiteral("Prefisso internazionale"), m_intPref);
     form->addRow(QStringLiteral("Prefisso operatore"), m_opPref);

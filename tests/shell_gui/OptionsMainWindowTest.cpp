@@ -1,0 +1,330 @@
+// The options dialog as the user reaches it: "Configura" > "Opzioni" on the running main window, and
+// what each OK changes at once.
+#include "shell/MainWindow.h"
+
+#include "GatewaySim.h"
+#include "PrivateBus.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+#include "common/IniFile.h"
+#include "compose/ComposePage.h"
+#include "compose/MessageTextEdit.h"
+#include "message/SmsCounters.h"
+#include "shell/MainWindowModel.h"
+#include "gateway/HttpEngine.h"
+#include "queue/ConnectionControl.h"
+#include "queue/QueuePage.h"
+#include "queue/SendWorker.h"
+#include "queue/SmsQueue.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
+#include "shell/options/OptionsDialog.h"
+#include "shell/options/OptionsPage.h"
+#include "widgets/CommandIds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace quillon;
+using quillon::test::PrivateBus;
+using quillon::test::readAll;
+using quillon::test::ScriptedMessageBox;
+using quillon::test::TempDir;
+using quillon::test::waitUntil;
+using quillon::test::writeAll;
+
+namespace {
+
+enum Page { kSender, kMessage, kGeneral, kStrip, kDefaults, kConnection, kConnectionMode, kSound };
+
+const char* const kRoutes =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
+
+template <typename W> W* on(OptionsDialog& dialog, int page, int id)
+{
+    return test::control<W>(*dialog.page(page), id);
+}
+
+// Every "[section]key" of an options file with its value.
+std::map<std::string, std::string> keysOf(const std::string& text)
+{
+    std::map<std::string, std::string> keys;
+    std::string section;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            section = line;
+        else if (const size_t eq = line.find('='); eq != std::string::npos)
+            keys[section + line.substr(0, eq)] = line.substr(eq + 1);
+        start = end + 1;
+    }
+    return keys;
+}
+
+// A running main window over a gateway simulator that is also the program's web site. The machine
+// counts as online: a private bus without NetworkManager, a default route, the site answering.
+class OptionsMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_bus.ok())
+            GTEST_SKIP() << "no private D-Bus: " << m_bus.error();
+        m_sim.addAccount("mario", "segreta");
+        m_sim.setSiteFolder(m_site.path());
+        ASSERT_TRUE(m_sim.start());
+        const std::string port = std::to_string(m_sim.port());
+        writeAll(m_program.file("installation.ini"),
+                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
+                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+        writeAll(options(), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
+                            "[Connection]\nUseDefault=0\nUseProxy=0\n"
+                            "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
+                            "mittente_oppref=333\nmittente_numero=7654321\n");
+        writeAll(m_data.file("route"), kRoutes);
+        ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+
+        MainWindowStart start;
+        start.programFolder = m_program.path();
+        start.dataFolder = m_data.path();
+        start.makeConnection = [this] {
+            ConnectionControl::Settings s;
+            s.webSiteHost = "127.0.0.1";
+            s.webSitePort = m_sim.port();
+            s.routeTable = m_data.file("route");
+            s.busTimeoutMs = 1000;
+            s.probeTimeoutMs = 2000;
+            return std::make_unique<ConnectionControl>(m_bus.connect(), s);
+        };
+        m_window = std::make_unique<MainWindow>(std::move(start));
+        ASSERT_TRUE(m_window->Initialize());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void TearDown() override
+    {
+        if (m_window && m_window->queuePage())
+            m_window->queuePage()->worker().Wait();
+        m_window.reset();
+    }
+
+    std::string options() const { return m_data.file("options.ini"); }
+
+    // "Opzioni" from the menu; once the dialog is up the script works on it and answers OK (true) or
+    // "Annulla" (false).
+    void runOptions(const std::function<bool(OptionsDialog&)>& script)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, m_window.get(), [&] {
+            auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ran = true;
+            if (script(*dialog))
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        ASSERT_TRUE(m_window->RouteCommand(CommandId::kOptions));
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(m_window->model().optionsDialogOpen);
+    }
+
+    void writeToTemporaryRecipient(const QString& text)
+    {
+        ComposePage* compose = m_window->composePage();
+        const auto field = [&](int id) {
+            return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id));
+        };
+        compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))
+            ->setChecked(true);
+        field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
+        field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
+        field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
+        compose->textEdit()->ClearAll();
+        compose->textEdit()->insertPlainText(text);
+    }
+
+    PrivateBus m_bus;
+    GatewaySim m_sim;
+    TempDir m_program;
+    TempDir m_data;
+    TempDir m_site;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+// Splitting ticked in the dialog: the compose page counts the parts anew and queues a 400-character
+// text it refused before; the file differs from the one before only by that key.
+TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
+{
+    ScriptedMessageBox boxes;
+    runOptions([](OptionsDialog&) { return true; }); // every key in the file, as it stands
+    const auto before = keysOf(readAll(options()));
+
+    writeToTemporaryRecipient(QString(400, QLatin1Char('a')));
+    boxes.expect("L'opzione di divisione automatica dei messaggi è disabilitata");
+    EXPECT_FALSE(m_window->composePage()->QueueMessage());
+    boxes.verify();
+
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, kMessage, 1189)->click();
+        return true;
+    });
+    EXPECT_GT(m_window->counters().smsCount, 1);
+    ASSERT_TRUE(m_window->composePage()->QueueMessage());
+    EXPECT_EQ(m_window->queuePage()->queue().Count(SmsQueue::List::Queue), 1u);
+
+    auto after = keysOf(readAll(options()));
+    EXPECT_EQ(after["[General]AllowSplitting"], "1");
+    after["[General]AllowSplitting"] = before.at("[General]AllowSplitting");
+    EXPECT_EQ(after, before);
+
+    // "Annulla" changes nothing, in memory or on disk.
+    const std::string file = readAll(options());
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, kMessage, 1189)->click();
+        on<QLineEdit>(dialog, kSender, 1094)->setText(QStringLiteral("Altro"));
+        return false;
+    });
+    EXPECT_TRUE(m_window->options().allowSplitting);
+    EXPECT_EQ(m_window->templateMessage().sender.nome, "Mario");
+    EXPECT_EQ(readAll(options()), file);
+}
+
+TEST_F(OptionsMainWindowTest, NoWayOutWhileTheDialogIsOpen)
+{
+    QSignalSpy closing(m_window.get(), &MainWindow::closing);
+    ScriptedMessageBox boxes;
+    runOptions([&](OptionsDialog&) {
+        for (int i = 0; i < 3; ++i)
+            boxes.expect("E' necessario chiudere la finestra di configurzione");
+        m_window->RequestExit();                          // the window's close
+        m_window->RouteCommand(CommandId::kExit);         // "Esci"
+        m_window->RouteCommand(CommandId::kCloseProgram); // the tray's "Chiudi Quillon"
+        boxes.verify();
+        return false;
+    });
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_TRUE(m_window->isVisible());
+}
+
+// The proxy typed in the dialog carries the very next gateway request.
+TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
+{
+    GatewaySim proxy;
+    ASSERT_TRUE(proxy.start());
+    runOptions([&](OptionsDialog& dialog) {
+        on<QRadioButton>(dialog, kConnectionMode, 1148)->click();
+        on<QLineEdit>(dialog, kConnectionMode, 1150)->setText(QStringLiteral("127.0.0.1"));
+        on<QLineEdit>(dialog, kConnectionMode, 1154)->setText(QString::number(proxy.port()));
+        return true;
+    });
+    EXPECT_EQ(HttpEngine::instance().accessType(), HttpEngine::kAccessProxy);
+    EXPECT_EQ(HttpEngine::instance().proxy(), "127.0.0.1:" + std::to_string(proxy.port()));
+
+    writeToTemporaryRecipient(QStringLiteral("Passa dal proxy"));
+    ASSERT_TRUE(m_window->composePage()->QueueMessage());
+    m_window->queuePage()->StartSending(true);
+    ASSERT_TRUE(waitUntil([&] { return !proxy.requests().empty(); }, 20000));
+    m_window->queuePage()->worker().Wait();
+    const std::string gateway = "http://127.0.0.1:" + std::to_string(m_sim.port());
+    EXPECT_EQ(proxy.requests().front().target.rfind(gateway, 0), 0u) << proxy.requests().front().target;
+    EXPECT_TRUE(m_sim.requests().empty() || m_sim.messages().empty());
+}
+
+// "Controlla se sono state rilasciate nuove versioni" ticked during the run: the next tick finds the
+// news item, shows it once and moves "LastNews" on.
+TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
+{
+    std::filesystem::create_directories(m_site.file("marrownews"));
+    // News files are Windows-1252 text.
+    writeAll(m_site.file("marrownews/010601.nws"), "Novit\xe0\r\nQuillon si aggiorna.\r\n");
+    const auto newsRequests = [&] {
+        int n = 0;
+        for (const auto& r : m_sim.requests())
+            n += r.path.find("/marrownews/") == 0 ? 1 : 0;
+        return n;
+    };
+
+    m_window->CheckTimerTick();
+    ASSERT_TRUE(waitUntil([&] { return !m_window->ConnectionProbeRunning(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(newsRequests(), 0) << "unticked: no request";
+
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, kGeneral, 1105)->click();
+        return true;
+    });
+    const auto newsBoxes = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<QMessageBox*>(w) && w->isVisible() && w->windowTitle() == "Novità" ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(m_window->model().connection()->IsConnected());
+    m_window->CheckTimerTick();
+    ASSERT_TRUE(waitUntil([&] { return newsBoxes() == 1; }, 10000)) << newsRequests();
+    ASSERT_TRUE(waitUntil(
+        [&] { return IniFile::StringFrom(readAll(options()), "Stats", "LastNews", "") == "010602"; }));
+    for (int i = 0; i < 2; ++i) {
+        m_window->CheckTimerTick();
+        ASSERT_TRUE(waitUntil([&] { return !m_window->ConnectionProbeRunning(); }));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(newsBoxes(), 1);
+    EXPECT_EQ(newsRequests(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
+}
+
+TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpIsSwitchedOffAfterItsMessage)
+{
+    ScriptedMessageBox boxes;
+    boxes.expect("Non può essere effettuata la disconnesisone automatica");
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, kConnection, 1086)->click();
+        return true;
+    });
+    boxes.verify();
+    EXPECT_FALSE(m_window->options().autoDisconnect);
+    EXPECT_EQ(IniFile::IntFrom(readAll(options()), "General", "AutoDisconnect", -1), 0);
+}
+
+TEST_F(OptionsMainWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedWithItsName)
+{
+    // A folder where the file was: nothing can be written there.
+    std::filesystem::remove(options());
+    std::filesystem::create_directory(options());
+    ScriptedMessageBox boxes;
+    boxes.expect(options());
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, kMessage, 1189)->click();
+        return true;
+    });
+    boxes.verify();
+    EXPECT_TRUE(m_window->options().allowSplitting) << "the change holds for this run";
+}
