@@ -1,5 +1,6 @@
 #include "shell/options/OptionsForm.h"
 
+#include "IniKeys.h"
 #include "TempDir.h"
 #include "common/IniFile.h"
 #include "phonebook/PhoneBook.h"
@@ -29,28 +30,12 @@ Contact contact(std::string nome, std::string cognome, std::string numero)
     return c;
 }
 
-// Every "section/key=value" of an options file.
+// Every key of an options file.
 std::map<std::string, std::string> keysOf(const std::string& path)
 {
     std::string text;
     IniFile(path).ReadText(text);
-    std::map<std::string, std::string> keys;
-    std::string section;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[')
-            section = line;
-        else if (const size_t eq = line.find('='); eq != std::string::npos)
-            keys[section + line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 1;
-    }
-    return keys;
+    return quillon::test::iniKeys(text);
 }
 
 } // namespace

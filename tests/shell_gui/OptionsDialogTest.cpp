@@ -28,8 +28,6 @@ using quillon::test::writeAll;
 
 namespace {
 
-enum Page { kSender, kMessage, kGeneral, kStrip, kDefaults, kConnection, kConnectionMode, kSound };
-
 Contact contact(std::string nome, std::string numero)
 {
     Contact c;
@@ -100,7 +98,7 @@ TEST_F(OptionsDialogTest, EightPagesInOrderWithOkAndAnnullaOnly)
 TEST_F(OptionsDialogTest, SenderNameLimitFollowsEveryChange)
 {
     open();
-    auto* name = on<QLineEdit>(kSender, 1094);
+    auto* name = on<QLineEdit>(OptionsDialog::kSenderPage, 1094);
     const struct
     {
         const char* typed;
@@ -118,7 +116,7 @@ TEST_F(OptionsDialogTest, SenderNameLimitFollowsEveryChange)
     QTest::keyClicks(name, QStringLiteral("x"));
     EXPECT_EQ(name->text(), "+3934712345");
     for (auto [id, length] : {std::pair{1130, 4}, std::pair{1131, 5}, std::pair{1132, 10}})
-        EXPECT_EQ(on<QLineEdit>(kSender, id)->maxLength(), length);
+        EXPECT_EQ(on<QLineEdit>(OptionsDialog::kSenderPage, id)->maxLength(), length);
 }
 
 TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
@@ -130,8 +128,8 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     open();
 
     // "DebugLevel" 2: both ticked; unticking the first unticks the second; OK gives 0.
-    auto* debug = on<QCheckBox>(kConnection, 1102);
-    auto* detailed = on<QCheckBox>(kConnection, 1104);
+    auto* debug = on<QCheckBox>(OptionsDialog::kConnectionPage, 1102);
+    auto* detailed = on<QCheckBox>(OptionsDialog::kConnectionPage, 1104);
     EXPECT_TRUE(debug->isChecked());
     EXPECT_TRUE(detailed->isChecked());
     debug->click();
@@ -142,16 +140,16 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     EXPECT_EQ(m_dialog->Form().debugLevel, 1);
 
     // Sending by the clock only without "only when connected"; the time only with disconnecting.
-    EXPECT_FALSE(on<QCheckBox>(kConnection, 1085)->isEnabled());
-    on<QCheckBox>(kConnection, 1103)->click();
-    EXPECT_TRUE(on<QCheckBox>(kConnection, 1085)->isEnabled());
-    EXPECT_FALSE(on<QLineEdit>(kConnection, 1100)->isEnabled());
-    on<QCheckBox>(kConnection, 1086)->click();
-    EXPECT_TRUE(on<QLineEdit>(kConnection, 1100)->isEnabled());
+    EXPECT_FALSE(on<QCheckBox>(OptionsDialog::kConnectionPage, 1085)->isEnabled());
+    on<QCheckBox>(OptionsDialog::kConnectionPage, 1103)->click();
+    EXPECT_TRUE(on<QCheckBox>(OptionsDialog::kConnectionPage, 1085)->isEnabled());
+    EXPECT_FALSE(on<QLineEdit>(OptionsDialog::kConnectionPage, 1100)->isEnabled());
+    on<QCheckBox>(OptionsDialog::kConnectionPage, 1086)->click();
+    EXPECT_TRUE(on<QLineEdit>(OptionsDialog::kConnectionPage, 1100)->isEnabled());
 
     // "DefPos" 2: neither radio; kept until one is clicked.
-    auto* top = on<QRadioButton>(kStrip, 1119);
-    auto* bottom = on<QRadioButton>(kStrip, 1120);
+    auto* top = on<QRadioButton>(OptionsDialog::kStripPage, 1119);
+    auto* bottom = on<QRadioButton>(OptionsDialog::kStripPage, 1120);
     EXPECT_FALSE(top->isChecked());
     EXPECT_FALSE(bottom->isChecked());
     EXPECT_EQ(m_dialog->Form().defPos, 2);
@@ -161,11 +159,11 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     EXPECT_EQ(m_dialog->Form().defPos, 1);
 
     // Proxy fields: only without the system's settings and with "Utilizza proxy".
-    auto* useDefault = on<QCheckBox>(kConnectionMode, 1116);
-    auto* direct = on<QRadioButton>(kConnectionMode, 1147);
-    auto* proxy = on<QRadioButton>(kConnectionMode, 1148);
-    auto* address = on<QLineEdit>(kConnectionMode, 1150);
-    auto* port = on<QLineEdit>(kConnectionMode, 1154);
+    auto* useDefault = on<QCheckBox>(OptionsDialog::kConnectionModePage, 1116);
+    auto* direct = on<QRadioButton>(OptionsDialog::kConnectionModePage, 1147);
+    auto* proxy = on<QRadioButton>(OptionsDialog::kConnectionModePage, 1148);
+    auto* address = on<QLineEdit>(OptionsDialog::kConnectionModePage, 1150);
+    auto* port = on<QLineEdit>(OptionsDialog::kConnectionModePage, 1154);
     EXPECT_TRUE(direct->isChecked());
     EXPECT_FALSE(address->isEnabled());
     proxy->click();
@@ -189,18 +187,18 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
 TEST_F(OptionsDialogTest, DefaultsComeFromTheProgramFilesAndThePhonebook)
 {
     open();
-    auto* header = on<QComboBox>(kDefaults, 1145);
+    auto* header = on<QComboBox>(OptionsDialog::kDefaultsPage, 1145);
     ASSERT_EQ(header->count(), 3);
     EXPECT_EQ(header->itemText(0), "");
     EXPECT_EQ(header->itemText(1), "Ciao!");
     EXPECT_EQ(header->currentText(), "Avviso: ");
     // No signatures file: the empty entry alone; the typed text is kept.
-    auto* signature = on<QComboBox>(kDefaults, 1134);
+    auto* signature = on<QComboBox>(OptionsDialog::kDefaultsPage, 1134);
     EXPECT_EQ(signature->count(), 1);
     EXPECT_EQ(signature->currentText(), "a mano");
 
     // The default recipient is not in the phonebook: no choice, and OK empties it.
-    auto* recipient = on<QComboBox>(kDefaults, 1147);
+    auto* recipient = on<QComboBox>(OptionsDialog::kDefaultsPage, 1147);
     ASSERT_EQ(recipient->count(), 3);
     EXPECT_TRUE(recipient->itemText(0).startsWith("Anna"));
     EXPECT_TRUE(recipient->itemText(2).startsWith("Zeno"));
@@ -217,7 +215,7 @@ TEST_F(OptionsDialogTest, AColourButtonOpensTheChooserOnItsColourAndTakesThePick
     m_options.color2 = 0x000000FF; // red, as 0x00BBGGRR
     open();
     test::ScriptedChoosers choosers;
-    auto* button = on<QPushButton>(kMessage, 1117);
+    auto* button = on<QPushButton>(OptionsDialog::kMessagePage, 1117);
     choosers.pickedColour = std::nullopt;
     button->click();
     EXPECT_EQ(choosers.openedOnColour, QColor(255, 0, 0));
@@ -230,15 +228,15 @@ TEST_F(OptionsDialogTest, AColourButtonOpensTheChooserOnItsColourAndTakesThePick
 TEST_F(OptionsDialogTest, AFieldThatIsNotAWholeNumberKeepsItsPageOpen)
 {
     OptionsDialog& dialog = open();
-    dialog.tabs()->setCurrentIndex(kConnection);
-    auto* timeout = on<QLineEdit>(kConnection, 1100);
+    dialog.tabs()->setCurrentIndex(OptionsDialog::kConnectionPage);
+    auto* timeout = on<QLineEdit>(OptionsDialog::kConnectionPage, 1100);
     timeout->setText(QStringLiteral("dieci"));
 
     ScriptedMessageBox boxes;
     boxes.expect("Immettere un numero intero.");
-    dialog.tabs()->setCurrentIndex(kSound);
+    dialog.tabs()->setCurrentIndex(OptionsDialog::kSoundPage);
     boxes.verify();
-    EXPECT_EQ(dialog.tabs()->currentIndex(), kConnection);
+    EXPECT_EQ(dialog.tabs()->currentIndex(), OptionsDialog::kConnectionPage);
 
     boxes.expect("Immettere un numero intero.");
     dialog.accept();

@@ -3,6 +3,7 @@
 #include "shell/MainWindow.h"
 
 #include "GatewaySim.h"
+#include "IniKeys.h"
 #include "PrivateBus.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
@@ -10,15 +11,15 @@
 #include "common/IniFile.h"
 #include "compose/ComposePage.h"
 #include "compose/MessageTextEdit.h"
-#include "message/SmsCounters.h"
-#include "shell/MainWindowModel.h"
 #include "gateway/HttpEngine.h"
+#include "message/SmsCounters.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "queue/SendWorker.h"
 #include "queue/SmsQueue.h"
 #include "settings/Credentials.h"
 #include "settings/Options.h"
+#include "shell/MainWindowModel.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/options/OptionsPage.h"
 #include "widgets/CommandIds.h"
@@ -48,8 +49,6 @@ using quillon::test::writeAll;
 
 namespace {
 
-enum Page { kSender, kMessage, kGeneral, kStrip, kDefaults, kConnection, kConnectionMode, kSound };
-
 const char* const kRoutes =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
     "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
@@ -57,28 +56,6 @@ const char* const kRoutes =
 template <typename W> W* on(OptionsDialog& dialog, int page, int id)
 {
     return test::control<W>(*dialog.page(page), id);
-}
-
-// Every "[section]key" of an options file with its value.
-std::map<std::string, std::string> keysOf(const std::string& text)
-{
-    std::map<std::string, std::string> keys;
-    std::string section;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[')
-            section = line;
-        else if (const size_t eq = line.find('='); eq != std::string::npos)
-            keys[section + line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 1;
-    }
-    return keys;
 }
 
 // A running main window over a gateway simulator that is also the program's web site. The machine
@@ -182,7 +159,7 @@ TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
 {
     ScriptedMessageBox boxes;
     runOptions([](OptionsDialog&) { return true; }); // every key in the file, as it stands
-    const auto before = keysOf(readAll(options()));
+    const auto before = test::iniKeys(readAll(options()));
 
     writeToTemporaryRecipient(QString(400, QLatin1Char('a')));
     boxes.expect("L'opzione di divisione automatica dei messaggi è disabilitata");
@@ -190,14 +167,14 @@ TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
     boxes.verify();
 
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, kMessage, 1189)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
         return true;
     });
     EXPECT_GT(m_window->counters().smsCount, 1);
     ASSERT_TRUE(m_window->composePage()->QueueMessage());
     EXPECT_EQ(m_window->queuePage()->queue().Count(SmsQueue::List::Queue), 1u);
 
-    auto after = keysOf(readAll(options()));
+    auto after = test::iniKeys(readAll(options()));
     EXPECT_EQ(after["[General]AllowSplitting"], "1");
     after["[General]AllowSplitting"] = before.at("[General]AllowSplitting");
     EXPECT_EQ(after, before);
@@ -205,8 +182,8 @@ TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
     // "Annulla" changes nothing, in memory or on disk.
     const std::string file = readAll(options());
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, kMessage, 1189)->click();
-        on<QLineEdit>(dialog, kSender, 1094)->setText(QStringLiteral("Altro"));
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
+        on<QLineEdit>(dialog, OptionsDialog::kSenderPage, 1094)->setText(QStringLiteral("Altro"));
         return false;
     });
     EXPECT_TRUE(m_window->options().allowSplitting);
@@ -237,9 +214,10 @@ TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
     GatewaySim proxy;
     ASSERT_TRUE(proxy.start());
     runOptions([&](OptionsDialog& dialog) {
-        on<QRadioButton>(dialog, kConnectionMode, 1148)->click();
-        on<QLineEdit>(dialog, kConnectionMode, 1150)->setText(QStringLiteral("127.0.0.1"));
-        on<QLineEdit>(dialog, kConnectionMode, 1154)->setText(QString::number(proxy.port()));
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1148)->click();
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1150)->setText(QStringLiteral("127.0.0.1"));
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)
+            ->setText(QString::number(proxy.port()));
         return true;
     });
     EXPECT_EQ(HttpEngine::instance().accessType(), HttpEngine::kAccessProxy);
@@ -275,7 +253,7 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
     EXPECT_EQ(newsRequests(), 0) << "unticked: no request";
 
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, kGeneral, 1105)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kGeneralPage, 1105)->click();
         return true;
     });
     const auto newsBoxes = [] {
@@ -306,7 +284,7 @@ TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpIsSwitchedOffAf
     ScriptedMessageBox boxes;
     boxes.expect("Non può essere effettuata la disconnesisone automatica");
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, kConnection, 1086)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086)->click();
         return true;
     });
     boxes.verify();
@@ -322,7 +300,7 @@ TEST_F(OptionsMainWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedWithItsN
     ScriptedMessageBox boxes;
     boxes.expect(options());
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, kMessage, 1189)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
         return true;
     });
     boxes.verify();

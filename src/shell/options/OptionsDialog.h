@@ -20,6 +20,18 @@ class OptionsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // The pages in their order.
+    enum PageIndex {
+        kSenderPage,
+        kMessagePage,
+        kGeneralPage,
+        kStripPage,
+        kDefaultsPage,
+        kConnectionPage,
+        kConnectionModePage,
+        kSoundPage
+    };
+
     OptionsDialog(const OptionsForm& form, const std::string& programFolder, const PhoneBook& phoneBook,
                   const Contact& defaultRecipient, QWidget* parent = nullptr);
 
