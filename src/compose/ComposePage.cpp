@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimeEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -368,10 +369,17 @@ void ComposePage::buildControls()
     connect(m_time, &QTimeEdit::timeChanged, this, pickerChanged);
     connect(m_temporaryOn, &QCheckBox::toggled, this, &ComposePage::enableTemporary);
     connect(m_queueButton, &QPushButton::clicked, this, [this] { QueueMessage(); });
-    // Return in a one-line field presses the default button, as in a dialog.
+    // Queuing takes a deliberate act (the button, F2 or Ctrl+Enter): with automatic sending on, a message
+    // queued goes straight out. Return in a one-line field only moves on to the next control.
     for (QLineEdit* field : {m_header->lineEdit(), m_signature->lineEdit(), m_temporaryName,
                              m_temporaryIntpref, m_temporaryOppref, m_temporaryNumero})
-        connect(field, &QLineEdit::returnPressed, m_queueButton, &QPushButton::click);
+        connect(field, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    for (QKeySequence keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_queueButton, &QPushButton::click);
+    }
 
     for (QObject* watched : {static_cast<QObject*>(m_header), static_cast<QObject*>(m_header->lineEdit()),
                              static_cast<QObject*>(m_signature),

@@ -518,3 +518,33 @@ TEST_F(ComposePageTest, ScreenshotOfAColouredThreePartText)
     EXPECT_EQ(m_counters.smsCount, 3);
     test::saveScreenshot(m_page.get(), QStringLiteral("compose_page"));
 }
+
+// With automatic sending on, a message queued goes straight out: Return in a one-line field only
+// moves on; the button, F2's command and Ctrl+Enter queue.
+TEST_F(ComposePageTest, ReturnInAOneLineFieldMovesOnAndCtrlReturnQueues)
+{
+    open();
+    showActive();
+    text()->insertPlainText(QStringLiteral("Ci vediamo"));
+    selectContacts({"Anna"});
+    find<QCheckBox>(ComposePage::kTemporaryOn)->setChecked(false);
+    for (QWidget* field : {static_cast<QWidget*>(find<QComboBox>(ComposePage::kHeader)->lineEdit()),
+                           static_cast<QWidget*>(find<QComboBox>(ComposePage::kSignature)->lineEdit())}) {
+        field->setFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(field, key);
+        EXPECT_FALSE(field->hasFocus());
+    }
+    find<QCheckBox>(ComposePage::kTemporaryOn)->setChecked(true);
+    QLineEdit* name = find<QLineEdit>(ComposePage::kTemporaryName);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_EQ(m_queueCalls, 0);
+
+    find<QCheckBox>(ComposePage::kTemporaryOn)->setChecked(false);
+    text()->setFocus();
+    QTest::keyClick(text(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_queueCalls, 1);
+    EXPECT_EQ(text()->PlainText(), "Ci vediamo") << "Ctrl+Return adds no line to the text";
+}
