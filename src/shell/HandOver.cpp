@@ -21,8 +21,11 @@ bool HandOver::Receive(uint32_t kind, std::string_view data) const
 
 SmsRecord HandOver::BuildMessage(const SmsRecord& templateMessage, const HandOverBlock& block)
 {
-    // Header, signature, sender, flags, times and the recipient's other fields come from the template.
+    // Header, signature, sender, flags and times come from the template. The recipient is only the
+    // number handed over: the template's recipient is whoever the compose page addressed last, and its
+    // name would reach this message's header.
     SmsRecord record = templateMessage;
+    record.recipient = Contact();
     record.recipient.intpref = block.intpref;
     record.recipient.oppref = block.oppref;
     record.recipient.numero = block.numero;

@@ -25,6 +25,8 @@ SmsRecord makeTemplate()
     t.sender.oppref = "333";
     t.sender.numero = "7654321";
     t.recipient.nome = "Nome dal modello";
+    t.recipient.cognome = "Cognome dal modello";
+    t.recipient.email = "modello@example.org";
     t.recipient.intpref = "44";
     t.recipient.oppref = "20";
     t.recipient.numero = "999";
@@ -71,7 +73,10 @@ TEST_F(HandOverTest, KindOneQueuesTheTemplateWithTheHandedRecipientAndText)
     EXPECT_EQ(m.recipient.oppref, "347");
     EXPECT_EQ(m.recipient.numero, "1234567");
     EXPECT_EQ(m.recipient.GetFullNumber(), "+393471234567");
-    EXPECT_EQ(m.recipient.nome, "Nome dal modello");
+    // Nothing of the template's recipient: its name would be expanded into the header.
+    EXPECT_EQ(m.recipient.nome, "");
+    EXPECT_EQ(m.recipient.cognome, "");
+    EXPECT_EQ(m.recipient.email, "");
     EXPECT_EQ(m.text, "Ciao, \xE8 arrivato il pacco");
     EXPECT_EQ(m.provider, "Marrowby");
     EXPECT_EQ(m.state, SmsRecord::Waiting);

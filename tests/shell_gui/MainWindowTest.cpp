@@ -272,6 +272,8 @@ TEST_F(MainWindowTest, SaveOnExitWritesThePlacementTheSentCountAndAChangedPhoneB
 TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
 {
     auto window = startWindow();
+    // The compose page leaves its last recipient in the template; a handed-over number is not that person.
+    window->templateMessage().recipient.nome = "Anna";
     const QByteArray block = blockOf({"39", "347", "1234567", "Ci vediamo alle 8", "Marrowby"});
     EXPECT_TRUE(window->HandOver(1, block));
 
@@ -283,6 +285,7 @@ TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
     EXPECT_EQ(sms.recipient.intpref, "39");
     EXPECT_EQ(sms.recipient.oppref, "347");
     EXPECT_EQ(sms.recipient.numero, "1234567");
+    EXPECT_EQ(sms.recipient.nome, "");
     EXPECT_EQ(sms.text, "Ci vediamo alle 8");
     EXPECT_EQ(sms.provider, "Marrowby");
     EXPECT_EQ(sms.state, SmsRecord::Waiting);
