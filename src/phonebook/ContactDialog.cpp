@@ -148,9 +148,8 @@ ContactDialog::ContactDialog(QWidget* parent)
 
 Contact ContactDialog::NewContact()
 {
-    Contact fresh;
-    fresh.dataNascita = fromDateTime(QDateTime::currentDateTime());
-    return fresh;
+    // No birth date until the user gives one: the picker proposes today once the box is ticked.
+    return Contact();
 }
 
 void ContactDialog::setContact(const Contact& contact)

@@ -40,7 +40,7 @@ public:
     // Opens with a new contact's values: international prefix "39", birth date now, first to last.
     explicit ContactDialog(QWidget* parent = nullptr);
 
-    // A new contact as the dialog offers it: international prefix "39", born now, first to last.
+    // A new contact as the dialog offers it: international prefix "39", no birth date, first to last.
     static Contact NewContact();
 
     void setContact(const Contact& contact);

@@ -61,11 +61,17 @@ TEST_F(ContactDialogTest, OpensWithTheDefaultsAndTheNameFocused)
     EXPECT_EQ(edit(ContactDialog::kNumero)->maxLength(), 10);
     EXPECT_TRUE(control<QRadioButton>(m_dialog, ContactDialog::kFirstToLast)->isChecked());
     auto* date = control<QDateTimeEdit>(m_dialog, ContactDialog::kDataNascita);
-    EXPECT_LE(std::abs(date->dateTime().secsTo(QDateTime::currentDateTime())), 5);
-    EXPECT_TRUE(m_dialog.birthDateSet()->isChecked());
-    const Contact c = m_dialog.contact();
+    // A new contact has no birth date until one is given; ticking the box proposes today.
+    EXPECT_FALSE(m_dialog.birthDateSet()->isChecked());
+    EXPECT_FALSE(date->isEnabled());
+    Contact c = m_dialog.contact();
     EXPECT_EQ(c.ordine, 1u);
+    EXPECT_EQ(c.dataNascita.value, 0.0);
+    m_dialog.birthDateSet()->click();
+    EXPECT_LE(std::abs(date->dateTime().secsTo(QDateTime::currentDateTime())), 5);
+    c = m_dialog.contact();
     EXPECT_NE(c.dataNascita.value, 0.0);
+    m_dialog.birthDateSet()->click();
     test::saveScreenshot(&m_dialog, QStringLiteral("contact_dialog"));
 }
 

@@ -153,7 +153,7 @@ TEST_F(PhoneBookPageTest, AddsAContactThroughTheDialog)
     EXPECT_EQ(m_script.title, "Aggiungi un contatto");
     EXPECT_EQ(m_script.initial.intpref, "39");
     EXPECT_EQ(m_script.initial.ordine, 1u);
-    EXPECT_NE(m_script.initial.dataNascita.value, 0.0) << "born now by default";
+    EXPECT_EQ(m_script.initial.dataNascita.value, 0.0) << "no birth date until one is given";
     EXPECT_EQ(m_book.Count(), 5u) << "cancelled";
     EXPECT_FALSE(m_book.IsModified());
 
