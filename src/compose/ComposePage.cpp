@@ -1,6 +1,7 @@
 #include "compose/ComposePage.h"
 #include "widgets/CommandIds.h"
 
+#include "common/Clock.h"
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
 #include "compose/ComposeQueueCommand.h"
@@ -361,6 +362,11 @@ void ComposePage::buildControls()
         else
             m_scheduledTime = 0;
     });
+    // Ticked by the user, the pickers propose the next five-minute mark from now, never a time gone by.
+    connect(m_schedule, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            setPickers(NextScheduleProposal(nowSeconds()));
+    });
     auto pickerChanged = [this] {
         if (m_schedule->isChecked())
             setScheduleFromPickers();
@@ -501,6 +507,12 @@ void ComposePage::setScheduleFromPickers()
     const qint64 seconds = local.toSecsSinceEpoch();
     m_scheduledTime =
         static_cast<int32_t>(std::clamp<qint64>(seconds, 0, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t ComposePage::NextScheduleProposal(int32_t now)
+{
+    constexpr int32_t kStep = 5 * 60;
+    return (now / kStep + 1) * kStep;
 }
 
 void ComposePage::setPickers(int32_t time)

@@ -98,6 +98,9 @@ public:
     // The page became the active one: the fields are reloaded from the template (recounting when that
     // changed the text, header or signature).
     void Activate();
+    // The time the scheduling pickers propose when the user ticks them: the first five-minute mark after
+    // now (local and UTC marks coincide: zones differ by whole quarter hours).
+    static int32_t NextScheduleProposal(int32_t now);
     // After the options changed: the fields and the copy-to-sender box again, and the counters with
     // the new splitting and colours.
     void Reload();

@@ -1,4 +1,5 @@
 #include "compose/ComposePage.h"
+#include "common/Clock.h"
 #include "widgets/CommandIds.h"
 
 #include "RomeTime.h"
@@ -547,4 +548,24 @@ TEST_F(ComposePageTest, ReturnInAOneLineFieldMovesOnAndCtrlReturnQueues)
     QTest::keyClick(text(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(m_queueCalls, 1);
     EXPECT_EQ(text()->PlainText(), "Ci vediamo") << "Ctrl+Return adds no line to the text";
+}
+
+// A page open since the morning must not propose the morning's time when scheduling is ticked later.
+TEST_F(ComposePageTest, TickingTheScheduleProposesTheNextFiveMinuteMarkFromNow)
+{
+    EXPECT_EQ(ComposePage::NextScheduleProposal(1700000000), 1700000100); // 22:13:20 UTC -> 22:15
+    EXPECT_EQ(ComposePage::NextScheduleProposal(1700000100), 1700000400); // on a mark: the next one
+
+    open();
+    auto* date = find<QDateEdit>(ComposePage::kDate);
+    auto* time = find<QTimeEdit>(ComposePage::kTime);
+    date->setDate(QDate(2020, 1, 1));
+    time->setTime(QTime(8, 0));
+    const int32_t before = nowSeconds();
+    find<QCheckBox>(ComposePage::kSchedule)->click();
+    const QDateTime proposed(date->date(), time->time());
+    EXPECT_GT(proposed.toSecsSinceEpoch(), before);
+    EXPECT_LE(proposed.toSecsSinceEpoch(), before + 300 + 2);
+    EXPECT_EQ(proposed.time().minute() % 5, 0);
+    EXPECT_EQ(proposed.time().second(), 0);
 }
