@@ -1,20 +1,25 @@
-// One keystroke in the middle of a long message on the real compose page (offscreen): the text is cut
-// again, the counters recomputed and the parts recoloured. Headers number the parts and
-// "DifferentColors" is on. Each iteration types one letter or takes it away again, so the text keeps
-// its length. The "Painted" cases also draw the text field once, as the screen would after the key.
+// One keystroke in the middle of a long message on the real compose page (offscreen), in a window with
+// the main window's status bar: the text is cut again, the counters recomputed and shown in the status
+// bar, and the parts recoloured. Headers number the parts and "DifferentColors" is on. Each iteration
+// types one letter or takes it away again, so the text keeps its length. The "Painted" cases also let
+// the window settle as the screen would after the key: the pending events are handled and the text
+// field is drawn again whole, with whatever else the key left to draw (the status bar's panes).
 #include "compose/ComposePage.h"
 #include "compose/MessageTextEdit.h"
 #include "gateway/GatewayProvider.h"
 #include "message/SmsCounters.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
+#include "shell/MainStatusBar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSize>
 #include <QTextCursor>
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 
 using namespace quillon;
@@ -51,30 +56,35 @@ struct Page
     PhoneBook phoneBook;
     SmsCounters counters;
     SmsRecord templ;
-    std::unique_ptr<ComposePage> page;
+    QMainWindow window;
+    MainStatusBar* statusBar = nullptr;
+    ComposePage* page = nullptr;
 
-    Page(int length, bool paragraphs)
+    Page(int length, bool paragraphs, QSize windowSize)
     {
         options.differentColors = true;
         provider.maxChars = 160;
         templ.header = "<subsms>/<nofsms> ";
         templ.signature = " -- Mario";
         templ.text = std::string(message(length, paragraphs).toLatin1().constData());
+        statusBar = new MainStatusBar(&window);
+        window.setStatusBar(statusBar);
         ComposePageSetup setup{.templateMessage = templ,
                                .options = options,
                                .provider = provider,
                                .phoneBook = phoneBook,
                                .counters = counters,
-                               .showCounters = [] {},
+                               .showCounters = [this] { statusBar->SetCounters(counters); },
                                .programFolder = "/nonexistent",
                                .dataFolder = "/nonexistent",
                                .menu = nullptr,
                                .sound = nullptr,
                                .ensureLogin = {},
                                .queueMessages = {}};
-        page = std::make_unique<ComposePage>(std::move(setup));
-        page->resize(900, 560);
-        page->show();
+        page = new ComposePage(std::move(setup));
+        window.setCentralWidget(page);
+        window.resize(windowSize);
+        window.show();
         page->Activate();
         page->Recount();
         MessageTextEdit* text = page->textEdit();
@@ -96,7 +106,9 @@ void key(QWidget* target, int key, const QString& text)
 void runKeystrokes(benchmark::State& state, bool paint)
 {
     const int length = static_cast<int>(state.range(0));
-    Page page(length, state.range(1) != 0);
+    // A window of the default size, or a maximised one on a full HD screen.
+    const QSize size = state.range(2) != 0 ? QSize(1920, 1040) : QSize(900, 600);
+    Page page(length, state.range(1) != 0, size);
     MessageTextEdit* text = page.page->textEdit();
     bool typed = false;
     for (auto _ : state) {
@@ -105,10 +117,13 @@ void runKeystrokes(benchmark::State& state, bool paint)
         else
             key(text, Qt::Key_A, QStringLiteral("a"));
         typed = !typed;
-        if (paint)
-            text->viewport()->repaint();
+        if (paint) {
+            text->viewport()->update();
+            QCoreApplication::processEvents();
+        }
     }
-    if (page.counters.charsTyped < length || page.counters.smsCount < length / 160)
+    if (page.counters.charsTyped < length || page.counters.smsCount < length / 160 ||
+        page.statusBar->pane(4)->text().trimmed() != QString::number(page.counters.charsTyped))
         state.SkipWithError("the keystrokes were not counted");
     state.counters["parts"] = page.counters.smsCount;
 }
@@ -123,18 +138,20 @@ void BM_KeystrokePainted(benchmark::State& state)
     runKeystrokes(state, true);
 }
 
-// Arguments: text length, paragraphs (1) or one long paragraph (0).
+// Arguments: text length, paragraphs (1) or one long paragraph (0), maximised window (1) or not (0).
 BENCHMARK(BM_Keystroke)
-    ->Args({10000, 1})
-    ->Args({10000, 0})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokePainted)
-    ->Args({10000, 1})
-    ->Args({10000, 0})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 1})
+    ->Args({100000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
