@@ -17,6 +17,7 @@
 #include "settings/Options.h"
 #include "widgets/AutoAdvance.h"
 #include "widgets/CommandMenus.h"
+#include "widgets/DigitsOnlyValidator.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -262,6 +263,7 @@ void ComposePage::buildControls()
     m_temporaryOppref->setFixedWidth(charsWidth(this, kOpprefMax + 1));
     m_temporaryNumero->setMinimumWidth(charsWidth(this, kNumeroMax));
     setTemporaryFields(m_temporary);
+    DigitsOnlyValidator::install({m_temporaryIntpref, m_temporaryOppref, m_temporaryNumero});
     new AutoAdvance(m_temporaryIntpref, 2, m_temporaryOppref, true);
     new AutoAdvance(m_temporaryOppref, 3, m_temporaryNumero, false);
 
@@ -528,7 +530,7 @@ void ComposePage::setTemporaryFields(const MobileNumber& number)
     auto set = [](QLineEdit* field, const std::string& value, int limit) {
         const QString text = ui::toQt(value);
         field->setMaxLength(std::max(limit, static_cast<int>(text.size())));
-        field->setText(text);
+        DigitsOnlyValidator::setStoredText(field, text);
     };
     m_temporaryName->setText(ui::toQt(number.nome));
     set(m_temporaryIntpref, number.intpref, kIntprefMax);

@@ -1,6 +1,7 @@
 #include "compose/ComposeQueueCommand.h"
 
 #include "common/MessageBox.h"
+#include "common/StringTable.h"
 #include "gateway/GatewayProvider.h"
 #include "settings/Options.h"
 
@@ -11,6 +12,15 @@ namespace {
 void warn(int textId, MessageBox::Icon icon)
 {
     MessageBox::ask(textId, kTitleAttenzione, icon, MessageBox::Buttons::Ok);
+}
+
+// Names the recipient whose number cannot be sent to, as "Anna (+39 347 12ab34)".
+void warnInvalidNumber(const MobileNumber& number)
+{
+    std::string who = number.nome.empty() ? std::string() : number.nome + " ";
+    who += "(+" + number.intpref + " " + number.oppref + " " + number.numero + ")";
+    MessageBox::ask(StringTable::filled(ComposeQueueCommand::kInvalidNumberText, {who}), kTitleAttenzione,
+                    MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 } // namespace
@@ -52,6 +62,10 @@ bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& reque
             warn(kTemporaryIncompleteText, MessageBox::Icon::Warning);
             return false;
         }
+        if (!request.temporary.HasOnlyDigits()) {
+            warnInvalidNumber(request.temporary);
+            return false;
+        }
         templ.recipient.AssignFrom(request.temporary);
         if (checkLength && !templ.Fits(m_provider.maxChars)) {
             warn(kTooLongText, MessageBox::Icon::None);
@@ -74,6 +88,12 @@ bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& reque
         if (request.selected.empty()) {
             warn(kNoContactText, MessageBox::Icon::None);
             return false;
+        }
+        for (const Contact& contact : request.selected) {
+            if (!contact.HasOnlyDigits()) {
+                warnInvalidNumber(contact);
+                return false;
+            }
         }
         if (!loggedIn())
             return false;

@@ -47,6 +47,8 @@ public:
     static constexpr int kTemporaryIncompleteText = 32949;
     static constexpr int kTooLongText = 32900;
     static constexpr int kNoContactText = 32791;
+    // %s: the recipient's name and number as the list shows them.
+    static constexpr int kInvalidNumberText = 32960;
 
     ComposeQueueCommand(const Options& options, const GatewayProvider& provider);
 

@@ -95,6 +95,17 @@ bool MobileNumber::IsComplete() const
     return !numero.empty() && !oppref.empty() && !intpref.empty();
 }
 
+bool MobileNumber::HasOnlyDigits() const
+{
+    for (const std::string* part : {&intpref, &oppref, &numero}) {
+        for (char c : *part) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+    }
+    return true;
+}
+
 std::string MobileNumber::GetFullNumber() const
 {
     return "+" + intpref + oppref + numero;

@@ -35,6 +35,8 @@ public:
 
     virtual void Clear();
     bool IsComplete() const;
+    // The three parts hold digits only (an imported number may hold anything).
+    bool HasOnlyDigits() const;
     std::string GetFullNumber() const;
     // Fills the three number fields from one written number ("+39 347 1234567", "0039-347-1234567",
     // "02 1234567", "393471234567"); the text gets its separators replaced. False for an empty text.

@@ -1,6 +1,7 @@
 #include "phonebook/ContactDialog.h"
 
 #include "widgets/AutoAdvance.h"
+#include "widgets/DigitsOnlyValidator.h"
 #include "widgets/UiText.h"
 
 #include <QButtonGroup>
@@ -59,7 +60,7 @@ void setLimitedText(QLineEdit* edit, const std::string& text, int limit)
 {
     const QString value = ui::toQt(text);
     edit->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-    edit->setText(value);
+    DigitsOnlyValidator::setStoredText(edit, value);
 }
 
 int charWidth(const QWidget* widget, int chars)
@@ -101,6 +102,7 @@ ContactDialog::ContactDialog(QWidget* parent)
     order->addButton(m_firstToLast);
     order->addButton(m_lastToFirst);
 
+    DigitsOnlyValidator::install({m_intpref, m_oppref, m_numero});
     new AutoAdvance(m_intpref, 2, m_oppref, true);
     new AutoAdvance(m_oppref, 3, m_numero, true);
 

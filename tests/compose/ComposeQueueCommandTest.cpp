@@ -349,3 +349,37 @@ TEST_F(ComposeQueueCommandTest, HeaderNamingTheRecipientFitsForShortNames)
 }
 
 } // namespace
+
+// An imported contact may hold any characters; queuing to it names it, and nothing is queued.
+TEST_F(ComposeQueueCommandTest, ANumberWithOtherThanDigitsNamesItsRecipientAndQueuesNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ComposeQueueRequest&)> arrange;
+        const char* named;
+    } cases[] = {
+        {"temporary",
+         [](ComposeQueueRequest& r) {
+             r.temporaryOn = true;
+             r.temporary = contact("Ospite", "347", "12ab34");
+             r.temporary.intpref = "39";
+         },
+         "Ospite (+39 347 12ab34)"},
+        {"selected contact",
+         [](ComposeQueueRequest& r) { r.selected.push_back(contact("Importato", "3 4 7", "1234567")); },
+         "Importato (+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queueCalls.clear();
+        request = ComposeQueueRequest{};
+        request.text = "Ciao";
+        request.selected = {contact("Anna", "347", "1111111")};
+        c.arrange(request);
+        boxes.expect(std::string("Il numero di telefono di ") + c.named);
+        EXPECT_FALSE(run());
+        boxes.verify();
+        EXPECT_TRUE(queueCalls.empty());
+    }
+}

@@ -162,3 +162,26 @@ TEST_F(ContactDialogTest, AContactWithoutBirthDateKeepsNoneAndShowsAnEmptyCell)
     book.AddContact(m_dialog.contact());
     EXPECT_EQ(list.model().index(0, 8).data().toString(), "05-03-1970");
 }
+
+// Phone number fields keep digits only, typed or pasted; a stored number with other characters (an
+// import) is shown as it is.
+TEST_F(ContactDialogTest, NumberFieldsTakeDigitsOnlyButShowAStoredNumberAsItIs)
+{
+    open();
+    QLineEdit* numero = edit(ContactDialog::kNumero);
+    numero->clear();
+    QTest::keyClicks(numero, QStringLiteral("12ab34"));
+    EXPECT_EQ(numero->text(), "1234");
+    numero->clear();
+    numero->insert(QStringLiteral("555-12 34")); // as a paste inserts it
+    EXPECT_EQ(numero->text(), "5551234");
+    QTest::keyClicks(edit(ContactDialog::kOppref), QStringLiteral("3x4y7"));
+    EXPECT_EQ(edit(ContactDialog::kOppref)->text(), "347");
+
+    Contact imported;
+    imported.nome = "Importato";
+    imported.numero = "12ab34";
+    m_dialog.setContact(imported);
+    EXPECT_EQ(numero->text(), "12ab34");
+    EXPECT_EQ(m_dialog.contact().numero, "12ab34");
+}

@@ -2,6 +2,7 @@
 
 #include "shell/options/OptionsForm.h"
 #include "widgets/AutoAdvance.h"
+#include "widgets/DigitsOnlyValidator.h"
 #include "widgets/UiText.h"
 
 #include <QFormLayout>
@@ -39,6 +40,7 @@ SenderOptionsPage::SenderOptionsPage(QWidget* parent)
     layout->addStretch();
 
     connect(m_name, &QLineEdit::textChanged, this, &SenderOptionsPage::fitName);
+    DigitsOnlyValidator::install({m_intPref, m_opPref, m_number});
     new AutoAdvance(m_intPref, 3, m_opPref, true);
     new AutoAdvance(m_opPref, 3, m_number, true);
 }
@@ -57,9 +59,9 @@ void SenderOptionsPage::fitName()
 void SenderOptionsPage::Load(const OptionsForm& form)
 {
     m_name->setText(ui::toQt(form.senderName));
-    m_intPref->setText(ui::toQt(form.senderIntPref));
-    m_opPref->setText(ui::toQt(form.senderOpPref));
-    m_number->setText(ui::toQt(form.senderNumber));
+    DigitsOnlyValidator::setStoredText(m_intPref, ui::toQt(form.senderIntPref));
+    DigitsOnlyValidator::setStoredText(m_opPref, ui::toQt(form.senderOpPref));
+    DigitsOnlyValidator::setStoredText(m_number, ui::toQt(form.senderNumber));
 }
 
 void SenderOptionsPage::Store(OptionsForm& form) const
