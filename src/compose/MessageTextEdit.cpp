@@ -8,10 +8,18 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
 namespace quillon {
+
+namespace {
+
+// The longest stretch of a paragraph drawn and measured as one run, before a space.
+constexpr int kRunLength = 256;
+
+} // namespace
 
 MessageTextEdit::MessageTextEdit(QWidget* parent) : QTextEdit(parent), m_base(Qt::black), m_second(Qt::blue)
 {
@@ -23,6 +31,9 @@ MessageTextEdit::MessageTextEdit(QWidget* parent) : QTextEdit(parent), m_base(Qt
         if (!m_replacing)
             emit edited();
     });
+    // Before the document is laid out again, so that the stretches are in place for that layout.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { splitLongRuns(from, added); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &MessageTextEdit::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &MessageTextEdit::selectionMoved);
 }
@@ -70,6 +81,39 @@ void MessageTextEdit::SetColours(const QColor& base, const QColor& second,
     }
     // Only the ranges that differ from the ones shown are repainted.
     setExtraSelections(selections);
+}
+
+void MessageTextEdit::splitLongRuns(int from, int length)
+{
+    // Qt measures the position of a line by walking its run from the start, at every line drawn and
+    // every caret placed, so a pasted paragraph of many thousand characters costs that much on each
+    // key. Empty formats every few hundred characters cut the runs short without changing how the
+    // text looks; they are not an edit. A block holding other formats (an input method's text being
+    // composed) is left as it is.
+    QTextDocument* doc = document();
+    const QTextBlock last = doc->findBlock(from + length);
+    for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        const QList<QTextLayout::FormatRange> current = layout->formats();
+        const bool foreign =
+            std::any_of(current.begin(), current.end(),
+                        [](const QTextLayout::FormatRange& r) { return !r.format.properties().isEmpty(); });
+        if (!foreign) {
+            QList<QTextLayout::FormatRange> runs;
+            const QString text = block.text();
+            int start = 0;
+            for (int i = kRunLength; i < text.size(); ++i) {
+                if (i - start >= kRunLength && text[i] == QLatin1Char(' ')) {
+                    runs.append({start, i - start, QTextCharFormat()});
+                    start = i;
+                }
+            }
+            if (!runs.isEmpty() || !current.isEmpty())
+                layout->setFormats(runs);
+        }
+        if (block == last)
+            break;
+    }
 }
 
 std::vector<MessageTextEdit::Range> MessageTextEdit::SecondColourRanges() const

@@ -59,6 +59,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void splitLongRuns(int from, int length);
+
     QColor m_base;
     QColor m_second;
     bool m_replacing = false;
