@@ -1,15 +1,16 @@
 #include "compose/TextLinesFile.h"
 
 #include "common/FileIo.h"
+#include "common/PeopleText.h"
 
 namespace quillon {
 
 std::vector<std::string> TextLinesFile::Read(const std::string& path)
 {
-    std::string text;
-    if (!FileIo::readFile(path, text))
+    std::string bytes;
+    if (!FileIo::readFile(path, bytes))
         return {};
-    return Split(text);
+    return Split(PeopleText::FromFile(bytes));
 }
 
 std::vector<std::string> TextLinesFile::Split(const std::string& text)

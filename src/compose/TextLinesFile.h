@@ -5,7 +5,8 @@
 
 namespace quillon {
 
-// The lines of a small text file shipped beside the program (headers, signatures, abbreviations).
+// The lines of a small text file shipped beside the program (headers, signatures, abbreviations), which
+// people edit with their own editors: UTF-8 or Windows-1252, as PeopleText reads them.
 class TextLinesFile
 {
 public:

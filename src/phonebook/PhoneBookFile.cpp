@@ -5,6 +5,7 @@
 #include "common/Blowfish.h"
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
+#include "common/PeopleText.h"
 #include "phonebook/PhoneBookTexts.h"
 
 #include <cstdio>
@@ -115,7 +116,8 @@ int PhoneBookFile::Encode(const std::list<Contact>& contacts, int kind, std::str
             c.WriteAsText(text, tab ? Contact::TabRow : Contact::CommaRow);
             text += "\r\n";
         }
-        ar.writeRaw(text);
+        // The text exports are for people and their editors, not for this program to read back.
+        ar.writeRaw(PeopleText::ToFile(text));
         break;
     }
     case Protected: {

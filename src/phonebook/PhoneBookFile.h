@@ -9,8 +9,8 @@
 namespace quillon {
 
 // The phonebook file formats: ".qlx" plain or Blowfish-protected, the old ".sm2"/".sms"/".dat" files
-// and the text exports. The codecs work on memory; Write and ExportOld put the bytes in a file through
-// the atomic write, readable by the owner only.
+// and the text exports (in the bytes PeopleText writes). The codecs work on memory; Write and ExportOld put
+// the bytes in a file through the atomic write, readable by the owner only.
 class PhoneBookFile
 {
 public:

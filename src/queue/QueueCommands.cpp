@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
+#include "common/PeopleText.h"
 #include "common/StringTable.h"
 #include "queue/DeleteOlderDialog.h"
 #include "queue/QueueExport.h"
@@ -430,7 +431,7 @@ void QueueCommands::exportMessages(bool folder)
 
     // Through a temporary file renamed over the chosen one: a file that cannot be written is left as
     // it was.
-    if (!FileIo::writeFileAtomic(QFile::encodeName(choice->path).toStdString(), text))
+    if (!FileIo::writeFileAtomic(QFile::encodeName(choice->path).toStdString(), PeopleText::ToFile(text)))
         MessageBox::ask(kCannotCreateFile, kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
 }
 

@@ -9,7 +9,8 @@
 namespace quillon {
 
 // The text file the queue page exports messages to: each message's text form between lines of 52
-// asterisks, "\n" line ends, the last line of asterisks without one.
+// asterisks, "\n" line ends, the last line of asterisks without one. The text is the model's; the file
+// holds it as PeopleText writes it.
 class QueueExport
 {
 public:

@@ -82,6 +82,20 @@ TEST(TextLinesFileTest, LinesWithoutTheirEnds)
     EXPECT_TRUE(TextLinesFile::Read(dir.file("missing.txt")).empty());
 }
 
+TEST(TextLinesFileTest, ListsSavedInUtf8ReadAsTheSameCharacters)
+{
+    // An editor that saves UTF-8, with or without a byte order mark: the lines come out in the model's
+    // code page, and a mark never sticks to the first line.
+    TempDir dir;
+    for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(mark.size());
+        writeAll(dir.file("substs.txt"), mark + "perch\xC3\xA9,xk\xC3\xA9\r\neuro,\xE2\x82\xAC\r\n");
+        const std::vector<std::string> substs = TextLinesFile::Read(dir.file("substs.txt"));
+        EXPECT_EQ(substs, (std::vector<std::string>{cp("perché,xké"), cp("euro,€")}));
+        EXPECT_EQ(TextCompressor::SubstituteAbbreviations(cp("perché 5 euro?"), substs), cp("xké 5 €?"));
+    }
+}
+
 TEST(TextLinesFileTest, ShippedFilesAreWindows1252WithCrLf)
 {
     // The files ship from the source tree's resources folder, two levels above this file.

@@ -184,6 +184,24 @@ TEST_F(ComposePageTest, OpensWithTheListsTheTemplatesRecipientAndTheProvidersLim
     EXPECT_EQ(page.list()->GetCurrentContact().nome, "Carla");
 }
 
+TEST_F(ComposePageTest, HeaderAndSignatureListsReadUtf8AndWindows1252Files)
+{
+    // A header list saved by a UTF-8 editor (with a byte order mark) beside a signature list saved in
+    // Windows-1252: both show the letters their author typed.
+    writeAll(m_program.file("subjects.txt"),
+             "\xEF\xBB\xBFNovit\xC3\xA0: \r\nCaff\xC3\xA8 da 2 \xE2\x82\xAC?\r\n");
+    writeAll(m_program.file("signs.txt"), " -- Nicol\xF2\r\n");
+    open();
+
+    auto* header = find<QComboBox>(ComposePage::kHeader);
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_EQ(header->itemText(1), QString::fromUtf8("Novità: "));
+    EXPECT_EQ(header->itemText(2), QString::fromUtf8("Caffè da 2 €?"));
+    auto* signature = find<QComboBox>(ComposePage::kSignature);
+    ASSERT_EQ(signature->count(), 2);
+    EXPECT_EQ(signature->itemText(1), QString::fromUtf8(" -- Nicolò"));
+}
+
 TEST_F(ComposePageTest, SecondPartOfFourHundredCharactersIsColouredWithoutAnEditOrAnUndoStep)
 {
     m_options.color1 = 0x00102030;

@@ -1,5 +1,6 @@
 #include "phonebook/PhoneBookFile.h"
 #include "common/FileIo.h"
+#include "common/PeopleText.h"
 #include "phonebook/PhoneBook.h"
 
 #include "ScriptedMessageBox.h"
@@ -169,6 +170,37 @@ TEST(PhoneBookFile, TextExportsHaveAHeaderAndCrLfRows)
               "Nome,Cognome,Descrizione,Prefisso Internazionale,Prefisso Operatore,Numero,E-mail,"
               "Data di Nascita\r\n"
               "Mario,Rossi,ufficio,39,347,1234567,m@x.it,05-03-1970\r\n");
+}
+
+TEST(PhoneBookFile, TextExportsAreUtf8WhileThePhonebookFilesKeepWindows1252)
+{
+    TempDir dir;
+    const std::list<Contact> contacts = sampleContacts();
+    const std::string lucia = "Lucia \xE8 \x80";
+    const std::string luciaUtf8 = "Lucia \xC3\xA8 \xE2\x82\xAC";
+    const struct
+    {
+        int kind;
+        const char* file;
+        const char* row; // between the name and the description in Lucia's row
+        bool forPeople;
+    } cases[] = {
+        {PhoneBookFile::TabText, "rubrica.txt", "\t\t", true},
+        {PhoneBookFile::CommaText, "rubrica.csv", ",,", true},
+        {PhoneBookFile::Plain, "Rubrica.qlx", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(PhoneBookFile::Write(dir.file(c.file), contacts, c.kind, {}), PhoneBookFile::kOk);
+        const std::string bytes = readAll(dir.file(c.file));
+        EXPECT_EQ(bytes.find(luciaUtf8) != std::string::npos, c.forPeople);
+        EXPECT_EQ(bytes.find(lucia) == std::string::npos, c.forPeople);
+        if (c.forPeople)
+            EXPECT_NE(PeopleText::FromFile(bytes).find("\r\n" + lucia + c.row + "ddd"), std::string::npos);
+    }
+    // The old phonebook files are the program's own too.
+    ASSERT_EQ(PhoneBookFile::ExportOld(dir.file("Rubrica.sm2"), contacts, "sm2"), PhoneBookFile::kOk);
+    EXPECT_NE(readAll(dir.file("Rubrica.sm2")).find(lucia), std::string::npos);
 }
 
 TEST(PhoneBookFile, LoadResultsAndAFailedLoadLeavesTheListAsItWas)

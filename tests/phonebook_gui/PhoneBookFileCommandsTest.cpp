@@ -5,6 +5,7 @@
 #include "ScriptedPasswords.h"
 #include "TempDir.h"
 #include "WidgetTest.h"
+#include "common/Cp1252.h"
 #include "common/FileIo.h"
 #include "contact/Contact.h"
 #include "phonebook/ChangePasswordDialog.h"
@@ -131,7 +132,7 @@ class PhoneBookFileCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // "Nicolò" keeps its Windows-1252 byte through every file; Carla has no birth date.
+        // "Nicolò" keeps its Windows-1252 byte through every phonebook file; Carla has no birth date.
         m_book.AddContact(contact("Carla", "Bianchi", "lavoro", "3333333", 1, OleDate{}));
         m_book.AddContact(contact("Nicol\xF2", "Verdi", "", "2222222", 3, OleDate::fromParts(1955, 1, 2)));
         m_book.AddContact(contact("Anna", "Rossi", "casa", "1111111", 2, OleDate::fromParts(1980, 5, 17)));
@@ -349,8 +350,11 @@ TEST_F(PhoneBookFileCommandsTest, SaveAsTextWritesTheTabExportOverAnExistingFile
         c.WriteAsText(expected, Contact::TabRow);
         expected += "\r\n";
     }
-    EXPECT_EQ(readAll(file("elenco.txt")), expected);
-    EXPECT_NE(expected.find("Anna\tRossi\tcasa\t39\t347\t1111111\tAnna@example.org\t17-05-1980\r\n"),
+    // In UTF-8, the text of the editors people open it with.
+    const std::string written = readAll(file("elenco.txt"));
+    EXPECT_EQ(written, Cp1252::toUtf8(expected));
+    EXPECT_NE(written.find("\r\nNicol\xC3\xB2\tVerdi\t\t39\t347\t2222222\t"), std::string::npos);
+    EXPECT_NE(written.find("Anna\tRossi\tcasa\t39\t347\t1111111\tAnna@example.org\t17-05-1980\r\n"),
               std::string::npos);
     EXPECT_FALSE(m_book.IsModified());
 }

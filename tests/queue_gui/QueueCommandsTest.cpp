@@ -5,6 +5,7 @@
 #include "WidgetTest.h"
 #include "widgets/CommandIds.h"
 
+#include "common/PeopleText.h"
 #include "queue/DeleteOlderDialog.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
@@ -508,6 +509,28 @@ TEST_F(QueueCommandsTest, ExportFolderWritesEveryMessageOfIt)
               std::string::npos);
     EXPECT_EQ(text.find("Spedito"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 54), "\n\n" + kStars);
+}
+
+TEST_F(QueueCommandsTest, ExportIsUtf8WhileTheQueueFilesKeepWindows1252)
+{
+    SmsRecord sms = message("Nicol\xF2", romeTime(2001, 3, 5, 14, 30));
+    sms.text = "Caff\xE8 alle 5? Costa 2 \x80";
+    const Position sent = queue.MoveToArchive(queue.Add(sms), sms.time);
+    show();
+    select(List::Archive, {sent});
+    const std::string path = dir.file("export.txt");
+    ScriptedChoosers chooser;
+    chooser.answer(path);
+    commands->HandleCommand(CommandId::kExportSelected);
+
+    const std::string bytes = readAll(path);
+    EXPECT_NE(bytes.find("Destinatario: Nicol\xC3\xB2 al numero"), std::string::npos);
+    EXPECT_NE(bytes.find("\nCaff\xC3\xA8 alle 5? Costa 2 \xE2\x82\xAC\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("Nicol\xF2"), std::string::npos);
+    EXPECT_NE(PeopleText::FromFile(bytes).find("Testo del messaggio:\n" + sms.text + "\n"),
+              std::string::npos);
+    ASSERT_TRUE(queue.Save());
+    EXPECT_NE(readAll(dir.file("sentSMS.dat")).find("Nicol\xF2"), std::string::npos);
 }
 
 TEST_F(QueueCommandsTest, ExportFileThatCannotBeCreated)
