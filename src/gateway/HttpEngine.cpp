@@ -237,13 +237,16 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
         HttpConnection::Result r = connection->perform(post, url, post ? body : std::string(), referer);
         if (r.code != CURLE_OK) {
             // A request stopped on purpose (the user's "Stop!") is not an error to report.
+            response.errorText = hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.errorText;
             if (!r.aborted && !quiet)
-                showError(hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.errorText);
+                showError(response.errorText);
             return false;
         }
         if (r.status == 407) {
-            if (!prompt || !prompt->askCredentials(connection->session().proxy, proxyUser, proxyPassword))
+            if (!prompt || !prompt->askCredentials(connection->session().proxy, proxyUser, proxyPassword)) {
+                response.errorText = "407 Proxy Authentication Required";
                 return false;
+            }
             connection->setProxyCredentials(proxyUser, proxyPassword);
             continue;
         }

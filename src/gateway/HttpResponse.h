@@ -12,6 +12,8 @@ struct HttpResponse
     // The HTTP status code of the answer (0 when none was received). Callers of the gateway do not
     // check it: an error page is an answer like any other.
     int status = 0;
+    // A request that got no answer: what went wrong, in the words of the error box.
+    std::string errorText;
 };
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "gateway/SendSmartProvider.h"
 
 #include "common/Md5.h"
+#include "common/StringTable.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "message/SmsRecord.h"
@@ -141,16 +142,45 @@ void SendSmartProvider::keepAnswer(const SmsRecord& sms, const std::string& answ
     }
 }
 
-bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel) const
+std::string SendSmartProvider::RefusalLine(const std::string& answer)
 {
+    constexpr size_t kLongest = 200;
+    size_t start = 0;
+    while (start < answer.size()) {
+        size_t end = answer.find('\n', start);
+        if (end == std::string::npos)
+            end = answer.size();
+        std::string line = answer.substr(start, end - start);
+        for (char& c : line) {
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = ' ';
+        }
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+            return line.size() > kLongest ? line.substr(0, kLongest) + "..." : line;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
+                             std::string* failure) const
+{
+    const auto fail = [failure](std::string why) {
+        if (failure)
+            *failure = std::move(why);
+        return false;
+    };
     const std::optional<SmsPartList> parts = sms.Split(maxChars);
     if (!parts || parts->empty())
-        return false;
+        return fail(StringTable::text(kNoPartsText));
     const std::string operation = OperationWord(sms);
 
     const int slot = engine.Connect(method, host, port, true);
     if (slot < 0)
-        return false;
+        return fail(StringTable::text(kNoConnectionText));
     SlotGuard guard(engine, slot);
 
     const std::string body = sms.Body();
@@ -166,11 +196,14 @@ bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debug
 
         HttpResponse response;
         if (!engine.Request(response, slot, page, request, referer))
-            return false;
+            return fail(response.errorText.empty() ? StringTable::text(kNoConnectionText)
+                                                   : response.errorText);
         if (debugLevel != 0)
             keepAnswer(sms, response.body);
-        if (!successMarker.empty() && response.body.find(successMarker) == std::string::npos)
-            return false;
+        if (!successMarker.empty() && response.body.find(successMarker) == std::string::npos) {
+            const std::string line = RefusalLine(response.body);
+            return fail(line.empty() ? StringTable::text(kEmptyAnswerText) : line);
+        }
         if (count > 1 && partPause > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(partPause));
     }

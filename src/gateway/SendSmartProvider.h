@@ -24,6 +24,11 @@ struct FormField
 class SendSmartProvider : public GatewayProvider
 {
 public:
+    // Why a message was not sent, when the gateway gave no words of its own.
+    static constexpr int kNoPartsText = 32961;
+    static constexpr int kNoConnectionText = 32802;
+    static constexpr int kEmptyAnswerText = 32962;
+
     // A part counts as sent when the answer contains this text; empty: no check.
     std::string successMarker;
     // Milliseconds to wait after each part of a message of several parts.
@@ -46,7 +51,10 @@ public:
     // Every part of the message, in the recipient's order, one request each on one connection. True
     // when every answer was accepted; the record is not changed. With debugLevel 1 or more each answer
     // is kept in a file "<provider><tick>.html" in the user's private temporary folder.
-    bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel) const override;
+    bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
+              std::string* failure = nullptr) const override;
+    // The line of a refusing answer that says why: its first line with text, cut to a readable length.
+    static std::string RefusalLine(const std::string& answer);
     std::unique_ptr<GatewayProvider> Clone() const override;
 
     // --- The pieces of one request, also used by tests ---

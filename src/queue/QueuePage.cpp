@@ -424,6 +424,11 @@ void QueuePage::MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position a
     });
 }
 
+void QueuePage::ReportFailures(int count)
+{
+    post([this, count] { emit failuresReported(count); });
+}
+
 void QueuePage::SetTrayState(TrayState state)
 {
     post([this, state] { emit trayStateChanged(state); });

@@ -109,6 +109,8 @@ public:
 
 signals:
     void trayStateChanged(quillon::TrayState state);
+    // A run ended with this many messages not sent.
+    void failuresReported(int count);
     // The end of a run asks the program to close ("AutoClose").
     void exitRequested();
 
@@ -117,6 +119,7 @@ private:
     void RecordChanged(SmsQueue::Position queuePos, QueuePicture picture) override;
     void MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos) override;
     void SetTrayState(TrayState state) override;
+    void ReportFailures(int count) override;
     void DisableSendNow() override;
     void UpdateButtons() override;
     void RedrawTree() override;

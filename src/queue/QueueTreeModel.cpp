@@ -159,6 +159,12 @@ void QueueTreeModel::fetchMore(const QModelIndex& parent)
             details.texts.push_back(toQString(StringTable::text(SmsQueue::kInterruptedText)));
             details.pictures.push_back(std::nullopt);
         }
+        if (list == List::Queue) {
+            if (const QString reason = failureLine(pos); !reason.isEmpty()) {
+                details.texts.push_back(reason);
+                details.pictures.push_back(std::nullopt);
+            }
+        }
     }
     if (details.texts.empty()) {
         m_details.emplace(key(pos), std::move(details)); // gone meanwhile: nothing to fetch again
@@ -227,6 +233,12 @@ QVariant QueueTreeModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(item.kind);
     case PositionRole:
         return QVariant::fromValue<qulonglong>(key(item.position));
+    case Qt::ToolTipRole:
+        if (item.kind == Kind::QueueMessage) {
+            if (const QString reason = failureLine(item.position); !reason.isEmpty())
+                return reason;
+        }
+        return {};
     case PictureRole:
         if (const std::optional<QueuePicture> picture = pictureAt(index))
             return static_cast<int>(*picture);
@@ -496,11 +508,31 @@ void QueueTreeModel::forget(List list, Position pos)
         m_failedThisRun.erase(key(pos));
 }
 
+QString QueueTreeModel::failureLine(Position pos) const
+{
+    const std::string reason = m_queue.FailureReason(pos);
+    return reason.empty() ? QString() : toQString(StringTable::filled(kFailureReasonText, {reason}));
+}
+
 void QueueTreeModel::ShowPicture(List list, Position pos, QueuePicture picture)
 {
     const QModelIndex index = messageIndex(list, pos);
     if (!index.isValid())
         return;
+    // Lines made before the message failed get its reason below them, or lose a reason that no
+    // longer holds.
+    if (list == List::Queue) {
+        if (auto it = m_details.find(key(pos)); it != m_details.end()) {
+            if (it->second.texts.empty()) {
+                m_details.erase(it);
+            } else {
+                beginRemoveRows(index, 0, static_cast<int>(it->second.texts.size()) - 1);
+                m_details.erase(it);
+                endRemoveRows();
+            }
+            fetchMore(index);
+        }
+    }
     if (list == List::Archive && picture == QueuePicture::Sent)
         m_pictures.erase(key(pos));
     else

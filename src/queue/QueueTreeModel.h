@@ -24,6 +24,8 @@ namespace quillon {
 class QueueTreeModel : public QAbstractItemModel
 {
 public:
+    // The detail line and tooltip of a message that failed in this run: %s is the reason.
+    static constexpr int kFailureReasonText = 33303;
     using Item = QueueView::Item;
     using Position = SmsQueue::Position;
     using List = SmsQueue::List;
@@ -79,6 +81,8 @@ private:
     std::optional<List> messageList(const QModelIndex& index) const;
     const DetailLines* detailsOf(const QModelIndex& index) const;
     QString messageText(List list, Position pos) const;
+    // "Invio non riuscito: <why>" for a message that failed in this run; empty otherwise.
+    QString failureLine(Position pos) const;
     QueuePicture messagePicture(List list, Position pos) const;
     void forget(List list, Position pos);
     // Rows in sending order: the records shown or about to be, the ones gone from the store last.

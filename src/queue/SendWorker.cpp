@@ -72,6 +72,7 @@ struct SendWorker::RunState
 {
     bool allOk = true;
     int attempted = 0;
+    int failed = 0;
     // The loop ran out of waiting records.
     bool noneLeft = false;
     // The loop stopped at a record not yet due (checked at dueCheckTime).
@@ -298,17 +299,20 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
         ++state.attempted;
         m_observer.RecordChanged(pos, QueuePicture::Failed);
         state.allOk = false;
+        ++state.failed;
         return;
     }
     ++state.attempted;
     m_observer.RecordChanged(pos, QueuePicture::Sending);
 
     bool sent = false;
+    std::string failure;
     try {
-        sent = m_provider.Send(m_engine, outgoing, m_options.debugLevel);
-    } catch (const std::exception&) {
+        sent = m_provider.Send(m_engine, outgoing, m_options.debugLevel, &failure);
+    } catch (const std::exception& e) {
         // The record fails; the run and the queue go on.
         sent = false;
+        failure = e.what();
     }
 
     if (sent) {
@@ -317,9 +321,10 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
         if (archived != SmsQueue::Position::None)
             m_observer.MovedToArchive(pos, archived);
     } else {
-        m_queue.MarkFailed(pos);
+        m_queue.MarkFailed(pos, failure);
         m_observer.RecordChanged(pos, QueuePicture::Failed);
         state.allOk = false;
+        ++state.failed;
     }
 }
 
@@ -345,6 +350,8 @@ void SendWorker::endRun(const RunState& state)
     if (state.attempted > 0) {
         playEndSound(state.allOk);
         m_observer.SetTrayState(state.allOk ? TrayState::Idle : TrayState::Failed);
+        if (state.failed > 0)
+            m_observer.ReportFailures(state.failed);
         m_queue.Save();
         if (m_options.autoDisconnect) {
             // Hang up when nothing is left to send, or when the next record is further away than the

@@ -26,6 +26,8 @@ public:
     // new one goes to the top of the sent folder.
     virtual void MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos) = 0;
     virtual void SetTrayState(TrayState state) = 0;
+    // A run ended with this many messages not sent (more than none): the user is told how many.
+    virtual void ReportFailures(int count) { (void)count; }
     // A run is starting: "&Invia ora!" goes disabled.
     virtual void DisableSendNow() = 0;
     // A run ended (or could not start): the buttons follow the options and SendWorker::IsSending again.

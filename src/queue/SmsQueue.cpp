@@ -556,6 +556,7 @@ SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void
         prepare(e.sms);
         e.sms.state = SmsRecord::Sending;
         e.interrupted = false;
+        e.failure.clear();
         reindex(e);
         markChanged(d);
         ordinal = e.fileOrdinal;
@@ -590,7 +591,7 @@ SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
     return archived;
 }
 
-bool SmsQueue::MarkFailed(Position pos)
+bool SmsQueue::MarkFailed(Position pos, std::string reason)
 {
     std::lock_guard disk(m_diskMutex);
     int64_t ordinal = -1;
@@ -601,6 +602,7 @@ bool SmsQueue::MarkFailed(Position pos)
         if (found == d.index.end())
             return false;
         found->second->sms.state = SmsRecord::Failed;
+        found->second->failure = std::move(reason);
         reindex(*found->second);
         markChanged(d);
         ordinal = found->second->fileOrdinal;
@@ -836,6 +838,8 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecor
     change(e.sms);
     if (e.sms.state != SmsRecord::Disabled)
         e.interrupted = false;
+    if (e.sms.state != SmsRecord::Failed)
+        e.failure.clear();
     if (list == List::Queue)
         reindex(e);
     markChanged(d);
@@ -853,6 +857,14 @@ bool SmsQueue::Interrupted(Position pos) const
     const Index& index = data(List::Queue).index;
     auto found = index.find(static_cast<uint64_t>(pos));
     return found != index.end() && found->second->interrupted;
+}
+
+std::string SmsQueue::FailureReason(Position pos) const
+{
+    Guard lock(*this);
+    const Index& index = data(List::Queue).index;
+    auto found = index.find(static_cast<uint64_t>(pos));
+    return found != index.end() ? found->second->failure : std::string();
 }
 
 bool SmsQueue::IsDirty(List list) const

@@ -109,7 +109,10 @@ public:
     // Position::None when it is no longer in the queue.
     Position ArchiveSent(Position pos, int32_t now);
     // The gateway refused the record: it becomes failed (on disk with the next step, like ArchiveSent).
-    bool MarkFailed(Position pos);
+    // reason: why it was not sent (the gateway's answer line or the network error), kept for this run
+    // only, until the record goes out again or changes state.
+    bool MarkFailed(Position pos, std::string reason = {});
+    std::string FailureReason(Position pos) const;
 
     // The first waiting record in the pending order (by time, earliest first, ties in queue order), found
     // through an index kept with the list rather than by walking it.
@@ -158,6 +161,7 @@ private:
         Position pos;
         SmsRecord sms;
         bool interrupted = false;
+        std::string failure;
         // Its place in the queue file on disk (-1: not there), which the journal's steps name, and its
         // place in the file being written.
         int64_t fileOrdinal = -1;

@@ -222,6 +222,8 @@ void MainWindow::createPages()
     setup.routeCommand = [this](int id) { RouteCommand(id); };
     m_queuePage = new QueuePage(std::move(setup), m_sheet);
     connect(m_queuePage, &QueuePage::trayStateChanged, this, &MainWindow::SetTrayState);
+    connect(m_queuePage, &QueuePage::failuresReported, this,
+            [this](int count) { m_tray->ShowBalloon(ui::toQt(MainWindowModel::FailuresText(count))); });
     // Queued: the sending run that asks must be able to finish before the window goes.
     connect(m_queuePage, &QueuePage::exitRequested, this, &MainWindow::RequestExit, Qt::QueuedConnection);
 

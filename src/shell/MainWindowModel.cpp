@@ -171,6 +171,13 @@ std::string MainWindowModel::TrayTip(TrayState state)
     return CutTrayTip(kProgramName);
 }
 
+std::string MainWindowModel::FailuresText(int count)
+{
+    if (count == 1)
+        return StringTable::text(kOneFailedText);
+    return StringTable::filled(kSomeFailedText, {std::to_string(count)});
+}
+
 std::string MainWindowModel::CutTrayTip(const std::string& tip)
 {
     // Windows-1252: one byte is one character.

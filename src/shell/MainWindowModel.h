@@ -43,6 +43,8 @@ public:
     // Texts (string table).
     static constexpr int kTraySendingText = 31410;
     static constexpr int kTrayFailedText = 31411;
+    static constexpr int kOneFailedText = 31417;
+    static constexpr int kSomeFailedText = 31418;
     static constexpr int kCloseOptionsFirstText = 31412;
     static constexpr int kConfirmCloseText = 31413;
     static constexpr int kConfirmCloseTitle = 31414;
@@ -121,6 +123,8 @@ public:
 
     // The tray icon's tooltip for a state, cut to 63 characters.
     static std::string TrayTip(TrayState state);
+    // The tray's notification after a run with messages not sent.
+    static std::string FailuresText(int count);
     static std::string CutTrayTip(const std::string& tip);
 
     // Which top-level menus are enabled while a page is active, by menu position.

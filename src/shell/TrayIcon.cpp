@@ -96,6 +96,14 @@ void TrayIcon::SetState(TrayState state)
     m_icon->setIcon(IconFor(state));
 }
 
+void TrayIcon::ShowBalloon(const QString& text)
+{
+    m_lastBalloon = text;
+    if (m_added && Available())
+        m_icon->showMessage(QString::fromLatin1(MainWindowModel::kProgramName), text,
+                            QSystemTrayIcon::Warning, 10000);
+}
+
 void TrayIcon::SetToolTip(const std::string& tip)
 {
     m_tip = ui::toQt(MainWindowModel::CutTrayTip(tip));

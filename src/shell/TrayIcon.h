@@ -38,6 +38,10 @@ public:
     // The icon's look in a state.
     static QIcon IconFor(TrayState state);
 
+    // A notification beside the icon (when the icon is shown); the last text is kept for tests.
+    void ShowBalloon(const QString& text);
+    QString LastBalloon() const { return m_lastBalloon; }
+
     // The window's visibility, which the click rules and the menu follow.
     void SetWindowShown(bool shown);
     bool WindowShown() const { return m_windowShown; }
@@ -66,6 +70,7 @@ private:
     QString m_tip;
     bool m_added = false;
     bool m_windowShown = false;
+    QString m_lastBalloon;
 };
 
 } // namespace quillon

@@ -1,3 +1,4 @@
+#include "common/Cp1252.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
@@ -168,19 +169,28 @@ TEST_F(SendTest, RefusedAnswersFailTheSend)
     EXPECT_FALSE(m_sim.messages()[0].ticketValid);
 
     // The marker is searched as it is, anywhere in the answer; the status is not looked at.
+    // A refusal keeps the answer's first line with text as the reason.
     struct Case
     {
         int status;
         std::string answer;
         bool accepted;
+        std::string reason;
     };
     const Case cases[] = {
-        {200, "RESULT: OK", true}, {200, "ok", false},       {200, "K.O.", false},
-        {200, "", false},          {500, "<p>OK</p>", true}, {500, "Internal error", false},
+        {200, "RESULT: OK", true, ""},
+        {200, "ok", false, "ok"},
+        {200, "\r\n  ERRORE: utente sconosciuto  \r\nriga due", false, "ERRORE: utente sconosciuto"},
+        {200, "", false, "il gestore ha risposto senza confermare l'invio"},
+        {500, "<p>OK</p>", true, ""},
+        {500, "Internal error", false, "Internal error"},
+        {200, std::string(300, 'x'), false, std::string(200, 'x') + "..."},
     };
     for (const Case& c : cases) {
         m_sim.setReply(GatewaySim::Reply::custom(c.status, c.answer));
-        EXPECT_EQ(m_provider.Send(m_engine, exampleMessage(), 0), c.accepted) << c.answer;
+        std::string reason;
+        EXPECT_EQ(m_provider.Send(m_engine, exampleMessage(), 0, &reason), c.accepted) << c.answer;
+        EXPECT_EQ(Cp1252::toUtf8(reason), c.reason) << c.answer;
     }
 }
 

@@ -723,3 +723,26 @@ TEST_F(SmsQueueTest, AddsFromTwoThreadsKeepTheQueueSortedAndAGuardHoldsTheOtherT
 }
 
 } // namespace
+
+// Why a message failed is kept for the run only: it goes when the record changes state or goes out
+// again, and never reaches the files.
+TEST_F(SmsQueueTest, AFailureReasonLastsUntilTheRecordChangesAndIsNotSaved)
+{
+    SmsQueue q(dir.path());
+    q.Load();
+    const SmsQueue::Position a = q.Add(makeSms("Anna", 0));
+    const SmsQueue::Position b = q.Add(makeSms("Bruno", 0));
+    ASSERT_TRUE(q.MarkFailed(a, "ERRORE: utente sconosciuto"));
+    ASSERT_TRUE(q.MarkFailed(b, "Impossibile stabilire una connessione."));
+    EXPECT_EQ(q.FailureReason(a), "ERRORE: utente sconosciuto");
+
+    ASSERT_TRUE(q.SetState(List::Queue, a, SmsRecord::Waiting));
+    EXPECT_EQ(q.FailureReason(a), "");
+    EXPECT_EQ(q.FailureReason(b), "Impossibile stabilire una connessione.");
+
+    ASSERT_TRUE(q.Save());
+    SmsQueue again(dir.path());
+    again.Load();
+    for (SmsQueue::Position pos : again.Positions(List::Queue))
+        EXPECT_EQ(again.FailureReason(pos), "");
+}

@@ -9,6 +9,7 @@
 #include "queue/SmsQueue.h"
 #include "settings/Credentials.h"
 #include "shell/MainMenu.h"
+#include "shell/TrayIcon.h"
 
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
@@ -32,42 +33,67 @@ using Kind = QueueView::Item::Kind;
 
 namespace {
 
-// The whole road of one message: written on the compose page, queued, sent by the queue page's button
-// through the gateway simulator, and loaded back into the compose page from the sent folder.
-TEST(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
+// A program folder and a data folder over the gateway simulator, with a stored login.
+class QueueMainWindowTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        sim.addAccount("mario", "segreta");
+        ASSERT_TRUE(sim.start());
+        const std::string port = std::to_string(sim.port());
+        writeAll(program.file("installation.ini"),
+                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
+                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+        writeAll(data.file("options.ini"), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\n"
+                                           "CheckForNewVersion=0\n[Connection]\nUseDefault=0\nUseProxy=0\n"
+                                           "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
+                                           "mittente_oppref=333\nmittente_numero=7654321\n");
+    }
+
+    std::unique_ptr<MainWindow> start(const std::string& password)
+    {
+        EXPECT_TRUE(Credentials(data.path()).SaveCredentials("Marrowby", "mario", password));
+        MainWindowStart start;
+        start.programFolder = program.path();
+        start.dataFolder = data.path();
+        auto window = std::make_unique<MainWindow>(std::move(start));
+        EXPECT_TRUE(window->Initialize());
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    // Written on the compose page to a temporary recipient and queued with F2.
+    static void queue(MainWindow& window, const QString& text)
+    {
+        ComposePage* compose = window.composePage();
+        compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))
+            ->setChecked(true);
+        const auto field = [&](int id) {
+            return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id));
+        };
+        field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
+        field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
+        field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
+        field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
+        compose->textEdit()->insertPlainText(text);
+        ASSERT_TRUE(window.RouteCommand(CommandId::kQueueMessage)); // F2
+    }
+
     GatewaySim sim;
-    sim.addAccount("mario", "segreta");
-    ASSERT_TRUE(sim.start());
     TempDir program;
     TempDir data;
-    const std::string port = std::to_string(sim.port());
-    writeAll(program.file("installation.ini"), "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                                                   "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
-    writeAll(data.file("options.ini"), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\n"
-                                       "CheckForNewVersion=0\n[Connection]\nUseDefault=0\nUseProxy=0\n"
-                                       "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
-                                       "mittente_oppref=333\nmittente_numero=7654321\n");
-    ASSERT_TRUE(Credentials(data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+};
+
+// The whole road of one message: written on the compose page, queued, sent by the queue page's button
+// through the gateway simulator, and loaded back into the compose page from the sent folder.
+TEST_F(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
+{
     ScriptedMessageBox boxes;
-
-    MainWindowStart start;
-    start.programFolder = program.path();
-    start.dataFolder = data.path();
-    auto window = std::make_unique<MainWindow>(std::move(start));
-    ASSERT_TRUE(window->Initialize());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-
+    auto window = start("segreta");
     ComposePage* compose = window->composePage();
-    compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))->setChecked(true);
-    const auto field = [&](int id) { return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); };
-    field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
-    field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
-    field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
-    field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
-    compose->textEdit()->insertPlainText(QStringLiteral("A che ora è la cena?"));
-    ASSERT_TRUE(window->RouteCommand(CommandId::kQueueMessage)); // F2
+    queue(*window, QStringLiteral("A che ora è la cena?"));
 
     window->SetActivePage(MainWindow::kQueuePage);
     QueuePage* page = window->queuePage();
@@ -99,6 +125,47 @@ TEST(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
     EXPECT_EQ(window->ActivePage(), MainWindow::kComposePage);
     EXPECT_EQ(compose->textEdit()->PlainText(), QStringLiteral("A che ora è la cena?"));
     boxes.verify();
+    window.reset();
+    sim.stop();
+}
+
+// A refused login: the red cross, and the gateway's own words in the message's lines, its tooltip and
+// the tray's notice.
+TEST_F(QueueMainWindowTest, ARefusedMessageShowsWhyInItsLinesItsTooltipAndTheTray)
+{
+    ScriptedMessageBox boxes;
+    auto window = start("sbagliata");
+    queue(*window, QStringLiteral("Prova"));
+    window->SetActivePage(MainWindow::kQueuePage);
+    QueuePage* page = window->queuePage();
+    QueueTree* tree = page->tree();
+    const QAbstractItemModel* rows = tree->model();
+    const QModelIndex waitingFolder = tree->folderIndex(Kind::QueueFolder);
+    ASSERT_EQ(rows->rowCount(waitingFolder), 1);
+    const QModelIndex message = rows->index(0, 0, waitingFolder);
+    tree->setExpanded(message, true); // lines made before the failure get its reason too
+
+    page->StartSending(true);
+    ASSERT_TRUE(waitUntil(
+        [&] { return tree->pictureOf(rows->index(0, 0, waitingFolder)) == QueuePicture::Failed; }, 20000));
+    page->worker().Wait();
+    ASSERT_TRUE(waitUntil([&] { return !window->trayIcon()->LastBalloon().isEmpty(); }));
+
+    const QString why = QStringLiteral("Invio non riuscito: ERRORE: ticket non valido");
+    {
+        const auto positions = page->queue().Positions(SmsQueue::List::Queue);
+        ASSERT_EQ(positions.size(), 1u);
+        EXPECT_EQ(page->queue().FailureReason(positions.front()), "ERRORE: ticket non valido");
+    }
+    const QModelIndex failed = rows->index(0, 0, waitingFolder);
+    EXPECT_EQ(failed.data(Qt::ToolTipRole).toString(), why);
+    const int lines = rows->rowCount(failed);
+    ASSERT_GT(lines, 0);
+    EXPECT_EQ(rows->index(lines - 1, 0, failed).data().toString(), why);
+    EXPECT_TRUE(
+        window->trayIcon()->LastBalloon().startsWith(QStringLiteral("1 messaggio non è stato spedito")));
+    EXPECT_TRUE(boxes.shown().empty()) << "no new message boxes";
+
     window.reset();
     sim.stop();
 }
