@@ -32,10 +32,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quillon {
 
@@ -258,18 +260,31 @@ void MainWindow::createStatusBar()
 
 void MainWindow::placeWindow()
 {
-    resize(kInitialSize);
+    QSize wanted = kInitialSize;
     int state = 1;
     int width = 0;
     int height = 0;
     if (m_model->options().LoadWindowPlacement(state, width, height))
-        resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
-    m_normalSize = size();
+        wanted = QSize(width, height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        // The title bar and borders must fit too; before the window manager has framed the window, its
+        // style's title bar height stands in for them.
+        QMargins decoration = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (decoration.isNull()) {
+            const int border = 4;
+            decoration =
+                QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+        }
+        const QRect client = MainWindowModel::FitOnScreen(
+            wanted, minimumSize(), screen->availableGeometry().marginsRemoved(decoration));
+        if (client.width() < minimumWidth() || client.height() < minimumHeight())
+            setMinimumSize(minimumSize().boundedTo(client.size()));
+        resize(client.size());
+        move(client.topLeft() - QPoint(decoration.left(), decoration.top()));
+    } else {
+        resize(wanted.expandedTo(minimumSize()));
     }
+    m_normalSize = size();
     if (!m_start.startHidden && state == 3)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -8,6 +8,7 @@
 #include "settings/Credentials.h"
 #include "shell/GatewayLogin.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillon {
@@ -169,6 +170,18 @@ std::string MainWindowModel::TrayTip(TrayState state)
         break;
     }
     return CutTrayTip(kProgramName);
+}
+
+QRect MainWindowModel::FitOnScreen(QSize wanted, QSize smallest, QRect available)
+{
+    QSize size = wanted.expandedTo(smallest).boundedTo(available.size());
+    size = size.expandedTo(QSize(1, 1));
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(available.center());
+    // An odd leftover pixel must not push the title bar above the area.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    return frame;
 }
 
 std::string MainWindowModel::FailuresText(int count)

@@ -9,6 +9,9 @@
 #include "queue/TrayState.h"
 #include "settings/Options.h"
 
+#include <QRect>
+#include <QSize>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -146,6 +149,11 @@ public:
                                 const std::string& signature, int32_t now) const;
 
     // Window placement as saved: the show state (1 normal, 3 maximised) and the normal size.
+    // Where the window opens: the saved size, made to fit the screen's free area (another monitor,
+    // resolution or scale may have been in use when it was saved), centred in that area. The smallest
+    // size gives way too on a screen smaller than it.
+    static QRect FitOnScreen(QSize wanted, QSize smallest, QRect available);
+
     struct Placement
     {
         int state = 1;

@@ -23,11 +23,13 @@
 #include "shell/TrayIcon.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -501,4 +503,44 @@ TEST(MainWindowModel, QuickMessageComesFromTheTemplate)
     EXPECT_EQ(sms.recipient.GetFullNumber(), number.GetFullNumber());
     EXPECT_EQ(sms.time, 1000);
     EXPECT_EQ(sms.dueTime, 1000);
+}
+
+TEST(MainWindowModel, TheSavedSizeIsFittedInsideTheScreenAndCentred)
+{
+    const QSize smallest(640, 460);
+    const struct
+    {
+        QSize wanted;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {{720, 530}, {0, 0, 1280, 1024}, {280, 247, 720, 530}},        // fits: centred
+        {{4000, 3000}, {0, 0, 1280, 1000}, {0, 0, 1280, 1000}},        // saved on a bigger screen
+        {{4000, 500}, {1920, 24, 1280, 1000}, {1920, 274, 1280, 500}}, // a second monitor, a panel on top
+        {{300, 200}, {0, 0, 1280, 1024}, {320, 282, 640, 460}},        // never below the smallest size
+        {{800, 600}, {0, 0, 600, 400}, {0, 0, 600, 400}},              // a screen smaller than the smallest
+    };
+    for (const auto& c : cases) {
+        const QRect got = MainWindowModel::FitOnScreen(c.wanted, smallest, c.available);
+        EXPECT_EQ(got, c.expected) << c.wanted.width() << "x" << c.wanted.height();
+        EXPECT_TRUE(c.available.contains(got));
+    }
+}
+
+// A size saved on a larger screen (or at another scale) opens with the whole window, title bar included,
+// on the screen.
+TEST_F(MainWindowTest, ASavedSizeLargerThanTheScreenOpensInsideIt)
+{
+    std::string text = readAll(options());
+    text.replace(text.find("[General]\n"), 10,
+                 "[General]\nWindowXSize=5000\nWindowYSize=4000\nWindowState=1\n");
+    writeAll(options(), text);
+    auto window = startWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                           << frame.height() << " in " << available.width() << "x"
+                                           << available.height();
 }
