@@ -2,9 +2,13 @@
 # Builds Quillon (set-up included) and starts it. When no gateway is configured for the program folder
 # Quillon would use, it starts the gateway simulator on loopback instead, with a demo program folder
 # (build/demo) that points at it; the demo gateway knows the login "demo" with the password "demo".
+#
+# QUILLON_DEMO_DIR puts the demo program folder elsewhere; QUILLON_RUN_SKIP_BUILD=1 starts what is built.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/build.sh
+if [ "${QUILLON_RUN_SKIP_BUILD:-0}" != 1 ]; then
+    sh scripts/build.sh
+fi
 root=$(pwd)
 quillon="$root/build/app/quillon"
 
@@ -21,8 +25,15 @@ if [ -f "$home/installation.ini" ] && grep -qi '^[[:space:]]*GatewayHost[[:space
     exec "$quillon" "$@"
 fi
 
-demo="$root/build/demo"
+demo="${QUILLON_DEMO_DIR:-$root/build/demo}"
 mkdir -p "$demo/site/marrownews" "$demo/waves"
+# A demo already running keeps its simulator and its installation.ini: this start only brings that
+# copy of Quillon forward.
+exec 9>"$demo/run.lock"
+if ! flock -n 9; then
+    exec 9>&-
+    QUILLON_HOME="$demo" exec "$quillon" "$@"
+fi
 # The shared files of a fresh installation; the demo user's own changes are kept.
 for f in subjects.txt signs.txt substs.txt; do
     if [ -f "resources/$f" ] && [ ! -e "$demo/$f" ]; then cp "resources/$f" "$demo/$f"; fi
