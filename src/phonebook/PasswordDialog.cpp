@@ -2,10 +2,14 @@
 
 #include "common/MessageBox.h"
 #include "phonebook/PhoneBookTexts.h"
+#include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,12 +23,20 @@ PasswordDialog::Runner& runner()
     return r;
 }
 
+QString& lastPath()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this))
+PasswordDialog::PasswordDialog(QWidget* parent, const QString& phoneBookPath)
+    : QDialog(parent), m_edit(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("d%1").arg(kDialogId));
     setWindowTitle(QStringLiteral("Inserisci la password"));
+    setWindowIcon(AppIcons::windowIcon());
     m_edit->setObjectName(QStringLiteral("passwordEdit"));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setMinimumWidth(220);
@@ -38,6 +50,16 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent), m_edit(new QL
     connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
 
     auto* form = new QFormLayout(this);
+    if (!phoneBookPath.isEmpty()) {
+        // Which file asks: the working phonebook at start-up, or a file being opened.
+        auto* which = new QLabel(QStringLiteral("La rubrica \"%1\" è protetta da password.")
+                                     .arg(QFileInfo(phoneBookPath).fileName()),
+                                 this);
+        which->setObjectName(QStringLiteral("phoneBookName"));
+        which->setToolTip(QDir::toNativeSeparators(phoneBookPath));
+        which->setWordWrap(true);
+        form->addRow(which);
+    }
     form->addRow(QStringLiteral("Password"), m_edit);
     form->addRow(buttons);
     setFixedSize(sizeHint());
@@ -66,11 +88,17 @@ PasswordDialog::Runner PasswordDialog::SetRunner(Runner r)
     return previous;
 }
 
-std::optional<std::string> PasswordDialog::Ask(QWidget* parent)
+QString PasswordDialog::LastPhoneBookPath()
 {
+    return lastPath();
+}
+
+std::optional<std::string> PasswordDialog::Ask(QWidget* parent, const std::string& phoneBookPath)
+{
+    lastPath() = QString::fromLocal8Bit(phoneBookPath.c_str());
     if (runner())
         return runner()(parent);
-    PasswordDialog dialog(parent);
+    PasswordDialog dialog(parent && parent->isVisible() ? parent : nullptr, lastPath());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.password();

@@ -67,7 +67,7 @@ void PhoneBookFileCommands::Open(bool append)
         const int kind = PhoneBookFile::DetectKindOfFile(path);
         std::string password;
         if (kind == PhoneBookFile::Protected) {
-            std::optional<std::string> typed = PasswordDialog::Ask(m_parent);
+            std::optional<std::string> typed = PasswordDialog::Ask(m_parent, path);
             if (!typed)
                 return;
             password = std::move(*typed);

@@ -134,7 +134,7 @@ bool MainWindow::Initialize()
 
     // 6-7: the phonebook, asking for its password; without it the program ends here.
     m.phoneBook().SuspendNotifications();
-    if (m.LoadPhoneBook([this] { return PasswordDialog::Ask(this); }) ==
+    if (m.LoadPhoneBook([this] { return PasswordDialog::Ask(this, m_model->workingCopy().Path()); }) ==
         PhoneBookWorkingCopy::StartResult::EndProgram)
         return false;
 

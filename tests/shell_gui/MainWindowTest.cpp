@@ -23,6 +23,7 @@
 #include "shell/TrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -455,6 +457,34 @@ TEST(PasswordDialog, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
     EXPECT_EQ(dialog.password(), "citt\xE0");
 }
 
+// At start-up the window is not on screen yet: the question is centred on the screen, carries the
+// program's icon and names the phonebook it opens.
+TEST_F(MainWindowTest, TheStartUpPasswordQuestionIsCentredAndNamesThePhoneBook)
+{
+    writeProtectedPhoneBook("segreta");
+    auto window = makeWindow();
+    bool seen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        QTest::qWaitForWindowExposed(dialog);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint off = dialog->frameGeometry().center() - screen.center();
+        EXPECT_LE(std::abs(off.x()), 2);
+        EXPECT_LE(std::abs(off.y()), 2);
+        EXPECT_FALSE(dialog->windowIcon().isNull());
+        auto* which = dialog->findChild<QLabel*>("phoneBookName");
+        ASSERT_NE(which, nullptr);
+        EXPECT_TRUE(which->text().contains("Rubrica.qlx"));
+        quillon::test::saveScreenshot(dialog, "password_dialog_startup");
+        dialog->reject();
+    });
+    EXPECT_FALSE(window->Initialize());
+    EXPECT_TRUE(seen);
+}
+
 TEST(MainWindowModel, PeriodicCheckDecisions)
 {
     // Asking whether the machine is online is needed only for the news or "SendJustConnected".
@@ -540,7 +570,7 @@ TEST_F(MainWindowTest, ASavedSizeLargerThanTheScreenOpensInsideIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = window->frameGeometry();
-    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                           << frame.height() << " in " << available.width() << "x"
-                                           << available.height();
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+        << available.width() << "x" << available.height();
 }
