@@ -18,6 +18,7 @@
 #include "widgets/AutoAdvance.h"
 #include "widgets/CommandMenus.h"
 #include "widgets/DigitsOnlyValidator.h"
+#include "widgets/FocusFrameStyle.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -249,6 +250,7 @@ void ComposePage::buildControls()
     m_queueButton = new QPushButton(QStringLiteral("Invia/&accoda il/gli SMS"), this);
     ui::setControlId(m_queueButton, kQueueButton);
     m_queueButton->setDefault(true);
+    FocusFrameStyle::install(m_queueButton);
     m_queueButton->setMinimumHeight(m_queueButton->sizeHint().height() + 12);
 
     m_list = new ContactListView(m_setup.phoneBook, kList, this);
@@ -341,6 +343,16 @@ void ComposePage::buildControls()
     layout->setSpacing(10);
     layout->addLayout(left, 3);
     layout->addLayout(right, 2);
+
+    // Tab follows the reading order, down the message's column and then down the recipients' one,
+    // whatever order the controls were made in.
+    QWidget* previous = m_header;
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             m_text, m_signature, m_flash, m_schedule, m_date, m_time, m_list, m_temporaryOn, m_temporaryName,
+             m_temporaryIntpref, m_temporaryOppref, m_temporaryNumero, m_copyToSender, m_queueButton}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 
     // --- Reports of the controls ---
     connect(m_header, &QComboBox::editTextChanged, this, [this](const QString& text) {

@@ -587,3 +587,88 @@ TEST_F(ComposePageTest, TickingTheScheduleProposesTheNextFiveMinuteMarkFromNow)
     EXPECT_EQ(proposed.time().minute() % 5, 0);
     EXPECT_EQ(proposed.time().second(), 0);
 }
+
+// The id of the control holding the keyboard focus: a combo's or a picker's inner field counts as the
+// control itself.
+int focusedControlId()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        const QString name = widget->objectName();
+        if (name.size() > 1 && name[0] == QLatin1Char('c') && name.mid(1).toInt() > 0)
+            return name.mid(1).toInt();
+    }
+    return 0;
+}
+
+// The controls the focus passes through, from the focused one on, pressing the key until it has moved
+// `steps` times (a date picker takes Tab through its sections before it lets the focus go).
+std::vector<int> walkFocus(int steps, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    std::vector<int> visited{focusedControlId()};
+    for (int presses = 0; static_cast<int>(visited.size()) <= steps && presses < 8 * steps; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        if (focusedControlId() != visited.back())
+            visited.push_back(focusedControlId());
+    }
+    return visited;
+}
+
+// Tab goes down the message's column and then down the recipients' one, and comes back to the header;
+// Shift+Tab walks the same way back.
+TEST_F(ComposePageTest, TabFollowsTheLeftColumnThenTheRightOne)
+{
+    using P = ComposePage;
+    struct Case
+    {
+        bool temporary;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {false,
+         {P::kHeader, P::kText, P::kSignature, P::kFlash, P::kSchedule, P::kDate, P::kTime, P::kList,
+          P::kTemporaryOn, P::kCopyToSender, P::kQueueButton, P::kHeader}},
+        {true,
+         {P::kHeader, P::kText, P::kSignature, P::kFlash, P::kSchedule, P::kDate, P::kTime, P::kTemporaryOn,
+          P::kTemporaryName, P::kTemporaryIntpref, P::kTemporaryOppref, P::kTemporaryNumero, P::kCopyToSender,
+          P::kQueueButton, P::kHeader}},
+    };
+    open();
+    showActive();
+    find<QCheckBox>(P::kSchedule)->setChecked(true);
+    for (const Case& c : cases) {
+        find<QCheckBox>(P::kTemporaryOn)->setChecked(c.temporary);
+        find<QComboBox>(P::kHeader)->setFocus(Qt::TabFocusReason);
+        const int steps = static_cast<int>(c.order.size()) - 1;
+        EXPECT_EQ(walkFocus(steps, Qt::Key_Tab), c.order) << "temporary recipient " << c.temporary;
+        const std::vector<int> back(c.order.rbegin(), c.order.rend());
+        EXPECT_EQ(walkFocus(steps, Qt::Key_Backtab, Qt::ShiftModifier), back)
+            << "temporary recipient " << c.temporary;
+    }
+}
+
+// The default button looks the same with or without the focus in the style, so it gets a frame of its
+// own when Tab brings the focus to it; without the focus it looks like any default button.
+TEST_F(ComposePageTest, KeyboardFocusOnTheQueueButtonIsVisible)
+{
+    open();
+    showActive();
+    auto* button = find<QPushButton>(ComposePage::kQueueButton);
+    auto* plain = new QPushButton(button->text(), m_page.get());
+    plain->setDefault(true);
+    plain->setGeometry(button->geometry().translated(0, -button->height()));
+    const QImage unfocused = button->grab().toImage();
+    EXPECT_EQ(unfocused, plain->grab().toImage()) << "the button looks like any default button";
+
+    find<QCheckBox>(ComposePage::kCopyToSender)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    test::saveScreenshot(button, QStringLiteral("compose_queue_button_focused"));
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x)
+            changed += focused.pixel(x, y) != unfocused.pixel(x, y);
+    }
+    // A frame around the label changes pixels all the way round, not a few.
+    EXPECT_GT(changed, button->width() / 2);
+}
