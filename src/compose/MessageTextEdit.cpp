@@ -19,6 +19,17 @@ namespace {
 // The longest stretch of a paragraph drawn and measured as one run, before a space.
 constexpr int kRunLength = 256;
 
+// A text as the field holds it once inserted: every line break, "\r\n" included, is one "\n".
+QString shownAs(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace
 
 MessageTextEdit::MessageTextEdit(QWidget* parent) : QTextEdit(parent), m_base(Qt::black), m_second(Qt::blue)
@@ -52,7 +63,21 @@ QString MessageTextEdit::PlainText() const
 void MessageTextEdit::ReplaceText(const QString& text)
 {
     const QScopedValueRollback<bool> replacing(m_replacing, true);
-    setPlainText(text);
+    // A text the field already shows is no step to undo ("\r\n" shows as one line break).
+    if (shownAs(text) != PlainText()) {
+        // setPlainText() would forget the history; one edit over the whole text is one step undone by
+        // Ctrl+Z, so a command or a message loaded over the user's text loses nothing. Filling a field
+        // that is empty and has no history is no step: undoing it would only empty the field.
+        const bool fresh =
+            document()->isEmpty() && !document()->isUndoAvailable() && !document()->isRedoAvailable();
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text, QTextCharFormat());
+        cursor.endEditBlock();
+        if (fresh)
+            document()->clearUndoRedoStacks();
+    }
     moveCursor(QTextCursor::End);
 }
 

@@ -26,7 +26,8 @@ public:
 
     // The text with every line break as "\n".
     QString PlainText() const;
-    // Replaces the whole text without reporting it through edited(); the caret goes to the end.
+    // Replaces the whole text without reporting it through edited(); the caret goes to the end. The
+    // replacement is one step of the undo history, except when it fills an empty field with no history.
     void ReplaceText(const QString& text);
 
     // The whole text in `base`, the ranges in `second`. Ranges that stay as they were are not drawn

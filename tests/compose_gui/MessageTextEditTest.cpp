@@ -66,6 +66,28 @@ TEST_F(LongParagraph, TypingIsOneEditUndoneInOneStepAndDrawnInThePlainFormat)
     EXPECT_EQ(edit.PlainText(), original);
 }
 
+TEST_F(LongParagraph, ReplacingTheWholeTextIsOneStepWithoutAReportAndTheRunsFollow)
+{
+    QSignalSpy edited(&edit, &MessageTextEdit::edited);
+    const QString other = longParagraph(3000).toUpper();
+    edit.ReplaceText(other);
+    EXPECT_EQ(edit.PlainText(), other);
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_EQ(edit.CaretPosition(), 3000);
+
+    edit.undo();
+    EXPECT_EQ(edit.PlainText(), original);
+    EXPECT_FALSE(edit.document()->isUndoAvailable());
+    EXPECT_EQ(edited.count(), 1);
+    // The undone text is cut into runs again, all in the plain format.
+    const QList<QTextLayout::FormatRange> runs = formats();
+    EXPECT_GT(runs.size(), 10);
+    for (const QTextLayout::FormatRange& r : runs)
+        EXPECT_TRUE(r.format.properties().isEmpty()) << r.start;
+    edit.redo();
+    EXPECT_EQ(edit.PlainText(), other);
+}
+
 TEST_F(LongParagraph, TextBeingComposedByAnInputMethodKeepsItsFormat)
 {
     QTextCharFormat underline;
