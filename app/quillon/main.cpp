@@ -10,6 +10,7 @@
 int main(int argc, char** argv)
 {
     quillon::PreferHugePagesForHeap();
+    quillon::UseItalianDatesInQtDialogs();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));

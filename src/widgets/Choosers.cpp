@@ -3,9 +3,15 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <QStandardPaths>
+#include <algorithm>
 
 namespace quillon {
 
@@ -34,15 +40,46 @@ void addOptionBox(QFileDialog* dialog, const FileDialogRequest& request)
     grid->addWidget(box, row + rowSpan, column, 1, columnSpan);
 }
 
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A folder chosen is where the next dialogs start.
+std::optional<QString> chosenFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    lastFolder() = path;
+    return path;
+}
+
 std::optional<FileDialogChoice> run(QWidget* parent, const FileDialogRequest& request, bool save)
 {
     QFileDialog* dialog = Choosers::createFileDialog(parent, request, save);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     std::optional<FileDialogChoice> choice;
-    if (accepted && !dialog->selectedFiles().isEmpty())
+    if (accepted && !dialog->selectedFiles().isEmpty()) {
         choice = Choosers::choiceOf(*dialog);
+        Choosers::RememberFolderOf(choice->path);
+    }
     delete dialog;
     return choice;
+}
+
+FileDialogRequest plainRequest(const QString& caption, const QString& dir, const QString& filter)
+{
+    FileDialogRequest request;
+    request.caption = caption;
+    request.dir = dir;
+    request.filter = filter;
+    return request;
+}
+
+std::optional<QString> pathOf(const std::optional<FileDialogChoice>& choice)
+{
+    return choice ? std::optional(choice->path) : std::nullopt;
 }
 
 class QtChoosers : public Choosers
@@ -51,19 +88,16 @@ public:
     std::optional<QString> openFile(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter) override
     {
-        const QString f = QFileDialog::getOpenFileName(parent, caption, dir, filter);
-        return f.isEmpty() ? std::nullopt : std::optional(f);
+        return pathOf(run(parent, plainRequest(caption, dir, filter), false));
     }
     std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter) override
     {
-        const QString f = QFileDialog::getSaveFileName(parent, caption, dir, filter);
-        return f.isEmpty() ? std::nullopt : std::optional(f);
+        return pathOf(run(parent, plainRequest(caption, dir, filter), true));
     }
     std::optional<QString> folder(QWidget* parent, const QString& caption, const QString& dir) override
     {
-        const QString f = QFileDialog::getExistingDirectory(parent, caption, dir);
-        return f.isEmpty() ? std::nullopt : std::optional(f);
+        return chosenFolder(QFileDialog::getExistingDirectory(parent, caption, StartFolder(dir)));
     }
     std::optional<QColor> colour(QWidget* parent, const QColor& initial) override
     {
@@ -85,6 +119,27 @@ Choosers* g_current = nullptr;
 
 } // namespace
 
+QString Choosers::StartFolder(const QString& requested)
+{
+    if (!requested.isEmpty())
+        return requested;
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void Choosers::RememberFolderOf(const QString& chosenPath)
+{
+    if (!chosenPath.isEmpty())
+        lastFolder() = QFileInfo(chosenPath).absolutePath();
+}
+
+void Choosers::ForgetLastFolder()
+{
+    lastFolder().clear();
+}
+
 std::optional<FileDialogChoice> Choosers::openFileFor(QWidget* parent, const FileDialogRequest& request)
 {
     const std::optional<QString> path = openFile(parent, request.caption, request.dir, request.filter);
@@ -103,7 +158,15 @@ std::optional<FileDialogChoice> Choosers::saveFileFor(QWidget* parent, const Fil
 
 QFileDialog* Choosers::createFileDialog(QWidget* parent, const FileDialogRequest& request, bool save)
 {
-    auto* dialog = new QFileDialog(parent, request.caption, request.dir, request.filter);
+    auto* dialog = new QFileDialog(parent, request.caption, StartFolder(request.dir), request.filter);
+    // Room for the names and the other columns of the detail view, each at least as wide as its title.
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(760, 460)));
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(column,
+                                  std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
     // The platform's own dialog cannot take the extra check box.
     if (!request.optionText.isEmpty())
         dialog->setOption(QFileDialog::DontUseNativeDialog);

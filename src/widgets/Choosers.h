@@ -60,6 +60,13 @@ public:
     // The path with ".suffix" added when its file name has no extension.
     static QString withDefaultSuffix(const QString& path, const QString& suffix);
 
+    // Where a file dialog opens when its request names no folder: the last folder a file was chosen in
+    // during this run, else the user's documents folder (home when there is none). A folder asked for
+    // is kept.
+    static QString StartFolder(const QString& requested);
+    static void RememberFolderOf(const QString& chosenPath);
+    static void ForgetLastFolder();
+
     // The service in force (Qt dialogs unless a test installed one).
     static Choosers& instance();
     static Choosers* install(Choosers* choosers);

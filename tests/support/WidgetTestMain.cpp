@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    quillon::UseItalianDatesInQtDialogs();
     QApplication app(argc, argv);
     // Tests see what a user sees: the Italian interface.
     quillon::UseItalianInterface(app);
