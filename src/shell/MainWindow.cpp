@@ -204,7 +204,12 @@ void MainWindow::createPages()
         .ensureLogin = [this](SmsRecord& record) { return EnsureLogin(record, this, m_model->DataFolder()); },
         .queueMessages =
             [this](const std::vector<SmsRecord>& records) {
-                return m_queuePage && m_queuePage->AddMessages(records);
+                const bool queued = m_queuePage && m_queuePage->AddMessages(records);
+                // A sign that the deliberate act worked: the status bar says so for a few seconds.
+                if (queued && m_statusBar)
+                    m_statusBar->showMessage(ui::toQt(MainWindowModel::QueuedText(records.size())),
+                                             MainWindowModel::kQueuedTextMs);
+                return queued;
             },
     };
     m_composePage = new ComposePage(std::move(compose), m_sheet);

@@ -184,6 +184,13 @@ QRect MainWindowModel::FitOnScreen(QSize wanted, QSize smallest, QRect available
     return frame;
 }
 
+std::string MainWindowModel::QueuedText(size_t count)
+{
+    if (count == 1)
+        return StringTable::text(kOneQueuedText);
+    return StringTable::filled(kSomeQueuedText, {std::to_string(count)});
+}
+
 std::string MainWindowModel::FailuresText(int count)
 {
     if (count == 1)

@@ -47,6 +47,8 @@ public:
     static constexpr int kTraySendingText = 31410;
     static constexpr int kTrayFailedText = 31411;
     static constexpr int kOneFailedText = 31417;
+    static constexpr int kOneQueuedText = 31419;
+    static constexpr int kSomeQueuedText = 31420;
     static constexpr int kSomeFailedText = 31418;
     static constexpr int kCloseOptionsFirstText = 31412;
     static constexpr int kConfirmCloseText = 31413;
@@ -126,6 +128,9 @@ public:
 
     // The tray icon's tooltip for a state, cut to 63 characters.
     static std::string TrayTip(TrayState state);
+    // The status bar's line after messages were queued, and how long it stays.
+    static std::string QueuedText(size_t count);
+    static constexpr int kQueuedTextMs = 4000;
     // The tray's notification after a run with messages not sent.
     static std::string FailuresText(int count);
     static std::string CutTrayTip(const std::string& tip);

@@ -9,6 +9,7 @@
 #include "queue/SmsQueue.h"
 #include "settings/Credentials.h"
 #include "shell/MainMenu.h"
+#include "shell/MainStatusBar.h"
 #include "shell/TrayIcon.h"
 
 #include "GatewaySim.h"
@@ -94,6 +95,8 @@ TEST_F(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
     auto window = start("segreta");
     ComposePage* compose = window->composePage();
     queue(*window, QStringLiteral("A che ora è la cena?"));
+    // F2 gives a visible sign that it worked.
+    EXPECT_EQ(window->mainStatusBar()->currentMessage(), QStringLiteral("1 messaggio accodato"));
 
     window->SetActivePage(MainWindow::kQueuePage);
     QueuePage* page = window->queuePage();
