@@ -264,6 +264,12 @@ void ComposePage::buildControls()
     m_temporaryIntpref->setFixedWidth(charsWidth(this, kIntprefMax + 1));
     m_temporaryOppref->setFixedWidth(charsWidth(this, kOpprefMax + 1));
     m_temporaryNumero->setMinimumWidth(charsWidth(this, kNumeroMax));
+    // The number's three fields share one label: each has its own name for a screen reader.
+    m_temporaryIntpref->setAccessibleName(QStringLiteral("Prefisso internazionale"));
+    m_temporaryOppref->setAccessibleName(QStringLiteral("Prefisso operatore"));
+    m_temporaryNumero->setAccessibleName(QStringLiteral("Numero"));
+    m_date->setAccessibleName(QStringLiteral("Data di invio"));
+    m_time->setAccessibleName(QStringLiteral("Ora di invio"));
     setTemporaryFields(m_temporary);
     DigitsOnlyValidator::install({m_temporaryIntpref, m_temporaryOppref, m_temporaryNumero});
     new AutoAdvance(m_temporaryIntpref, 2, m_temporaryOppref, true);
@@ -308,6 +314,8 @@ void ComposePage::buildControls()
 
     auto* listLabel = new QLabel(QStringLiteral("&Destinatari dalla rubrica:"), this);
     listLabel->setBuddy(m_list);
+    // A table takes no name from its label.
+    m_list->setAccessibleName(QStringLiteral("Destinatari dalla rubrica"));
 
     auto* temporaryGrid = new QGridLayout;
     temporaryGrid->setHorizontalSpacing(4);

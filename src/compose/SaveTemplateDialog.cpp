@@ -51,6 +51,10 @@ SaveTemplateDialog::SaveTemplateDialog(const MessageTemplate& initial, QWidget* 
     m_header->setPlaceholderText(QStringLiteral("Intestazione"));
     m_text->setPlaceholderText(QStringLiteral("Testo"));
     m_signature->setPlaceholderText(QStringLiteral("Firma"));
+    // A placeholder is gone once the field holds text: the names stay.
+    m_header->setAccessibleName(m_header->placeholderText());
+    m_text->setAccessibleName(m_text->placeholderText());
+    m_signature->setAccessibleName(m_signature->placeholderText());
     m_header->setText(ui::toQt(initial.header));
     m_text->setPlainText(ui::toQt(initial.text));
     m_text->document()->setModified(false);

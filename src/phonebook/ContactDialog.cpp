@@ -1,6 +1,7 @@
 #include "phonebook/ContactDialog.h"
 
 #include "widgets/AutoAdvance.h"
+#include "widgets/DatePickerWidth.h"
 #include "widgets/DigitsOnlyValidator.h"
 #include "widgets/UiText.h"
 
@@ -89,6 +90,7 @@ ContactDialog::ContactDialog(QWidget* parent)
     ui::setControlId(m_dataNascita, kDataNascita);
     m_birthDateSet->setObjectName(QStringLiteral("birthDateSet"));
     m_dataNascita->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    FitLongestDate(m_dataNascita);
     m_dataNascita->setCalendarPopup(true);
     // The long format changes width with the day and month names: take the row's width.
     m_dataNascita->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -103,6 +105,11 @@ ContactDialog::ContactDialog(QWidget* parent)
     order->addButton(m_lastToFirst);
 
     DigitsOnlyValidator::install({m_intpref, m_oppref, m_numero});
+    // The number's three fields share the row's label, and the box beside the picker is no label.
+    m_intpref->setAccessibleName(QStringLiteral("Prefisso internazionale"));
+    m_oppref->setAccessibleName(QStringLiteral("Prefisso operatore"));
+    m_numero->setAccessibleName(QStringLiteral("Numero"));
+    m_dataNascita->setAccessibleName(QStringLiteral("Data di nascita"));
     new AutoAdvance(m_intpref, 2, m_oppref, true);
     new AutoAdvance(m_oppref, 3, m_numero, true);
 

@@ -58,6 +58,7 @@ DuplicateContactsDialog::DuplicateContactsDialog(const DuplicateFinder::Group& g
     setWindowTitle(QStringLiteral("Seleziona i contatti..."));
 
     ui::setControlId(m_list, kList);
+    m_list->setAccessibleName(QStringLiteral("Contatti con lo stesso numero"));
     QStringList titles;
     for (const char* title : kTitles)
         titles << QString::fromUtf8(title);

@@ -14,6 +14,7 @@ PhoneBookPage::PhoneBookPage(PhoneBook& phoneBook, QWidget* parent)
       m_commands(new PhoneBookListCommands(phoneBook, *m_list, this))
 {
     setObjectName(QStringLiteral("phoneBookPage"));
+    m_list->setAccessibleName(QStringLiteral("Rubrica"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);

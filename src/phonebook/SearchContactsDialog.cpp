@@ -109,6 +109,11 @@ SearchContactsDialog::SearchContactsDialog(QWidget* parent)
     m_date->setCalendarPopup(true);
     m_date->setMinimumWidth(160);
     m_date->hide();
+    // The controls make one sentence with no label of their own.
+    m_field->setAccessibleName(QStringLiteral("Campo in cui cercare"));
+    m_condition->setAccessibleName(QStringLiteral("Condizione"));
+    m_text->setAccessibleName(QStringLiteral("Testo da cercare"));
+    m_date->setAccessibleName(QStringLiteral("Data da cercare"));
 
     auto* modeBox = new QGroupBox(this);
     auto* modeLayout = new QVBoxLayout(modeBox);

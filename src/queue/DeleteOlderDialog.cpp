@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
+#include "widgets/DatePickerWidth.h"
 #include "widgets/UiText.h"
 
 #include <QDateEdit>
@@ -61,7 +62,10 @@ DeleteOlderDialog::DeleteOlderDialog(QWidget* parent, Clock now)
     ui::setControlId(m_dateOption, kDateOption);
     m_datePicker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     m_datePicker->setCalendarPopup(true);
+    FitLongestDate(m_datePicker);
     ui::setControlId(m_datePicker, kDatePicker);
+    // The option before the picker is its label, but a radio button cannot be a buddy.
+    m_datePicker->setAccessibleName(QStringLiteral("Elimina i messaggi precedenti a"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);

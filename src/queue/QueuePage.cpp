@@ -97,6 +97,7 @@ QueuePage::~QueuePage()
 void QueuePage::buildControls()
 {
     m_tree = new QueueTree(m_queue, this);
+    m_tree->setAccessibleName(QStringLiteral("Messaggi"));
     connect(m_tree, &QueueTree::messageDoubleClicked, this, &QueuePage::onMessageDoubleClicked);
     connect(m_tree, &QueueTree::contextMenuWanted, this, &QueuePage::showContextMenu);
     connect(m_tree, &QueueTree::deleteReleased, this, [this] { route(CommandId::kDeleteSelected); });

@@ -29,6 +29,7 @@ FolderPickerDialog::FolderPickerDialog(const QString& title, const QString& inst
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("pathEdit"));
     m_path->setMaxLength(kMaxPath);
+    m_path->setAccessibleName(QStringLiteral("Cartella"));
 
     m_model = new QFileSystemModel(this);
     m_model->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -37,6 +38,7 @@ FolderPickerDialog::FolderPickerDialog(const QString& title, const QString& inst
 
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("folderTree"));
+    m_tree->setAccessibleName(QStringLiteral("Cartelle"));
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     for (int column = 1; column < m_model->columnCount(); ++column)

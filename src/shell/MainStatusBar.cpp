@@ -57,6 +57,8 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent)
         } else {
             label->setFixedWidth(counterWidth);
             label->setToolTip(ui::text(kFirstCounterTip + i - 1));
+            // The pane shows only a number: a screen reader says what it counts.
+            label->setAccessibleName(label->toolTip());
             addPermanentWidget(label);
         }
         m_panes[i] = label;

@@ -61,6 +61,9 @@ void MarkupLabel::setPictureLookup(PictureLookup lookup)
 void MarkupLabel::setMarkup(const QString& markup)
 {
     m_document = MarkupDocument::parse(markup);
+    // The text is painted, not held by a label: a screen reader reads it from the name, as a label's. The
+    // links open with the mouse only, so the label takes no keyboard focus.
+    setAccessibleName(m_document.plainText().simplified());
     m_offset = 0;
     relayout();
 }
