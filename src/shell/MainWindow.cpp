@@ -165,6 +165,8 @@ bool MainWindow::Initialize()
 
     // 20-22: status bar, timer; the layouts follow resizing.
     createStatusBar();
+    // Never smaller than the pages need: a larger font or screen scale makes them wider.
+    setMinimumSize(kInitialSize.expandedTo(minimumSizeHint()));
     m_checkTimer->start(MainWindowModel::kCheckTimerMs);
 
     // 23-25: placement, strip, phonebook notifications.
