@@ -17,6 +17,7 @@
 #include "settings/Options.h"
 #include "widgets/AutoAdvance.h"
 #include "widgets/CommandMenus.h"
+#include "widgets/DatePickerWidth.h"
 #include "widgets/DigitsOnlyValidator.h"
 #include "widgets/FocusFrameStyle.h"
 #include "widgets/UiText.h"
@@ -144,22 +145,6 @@ int charsWidth(const QWidget* widget, int chars)
     return widget->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14;
 }
 
-// The long date changes width with the names of the day and the month: room for the longest.
-int longDateWidth(const QDateEdit* picker)
-{
-    const QFontMetrics metrics = picker->fontMetrics();
-    auto width = [&](const QDate& date) {
-        return metrics.horizontalAdvance(picker->locale().toString(date, picker->displayFormat()));
-    };
-    int longest = 0;
-    for (int month = 1; month <= 12; ++month) {
-        for (int day = 22; day <= 28; ++day)
-            longest = std::max(longest, width(QDate(2037, month, day)));
-    }
-    const int hinted = std::max(width(picker->minimumDate()), width(picker->maximumDate()));
-    return picker->sizeHint().width() + std::max(0, longest - hinted);
-}
-
 } // namespace
 
 ComposePage::ComposePage(ComposePageSetup setup, QWidget* parent)
@@ -239,7 +224,7 @@ void ComposePage::buildControls()
     // Message times are 32-bit seconds since 1970.
     m_date->setDateRange(QDate(1970, 1, 2), QDate(2038, 1, 18));
     m_date->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_date->setMinimumWidth(longDateWidth(m_date));
+    FitLongestDate(m_date);
     m_time = new QTimeEdit(now.time(), scheduleFrame);
     ui::setControlId(m_time, kTime);
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
