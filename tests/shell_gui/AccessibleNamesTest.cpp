@@ -4,6 +4,7 @@
 
 #include "GatewaySim.h"
 #include "TempDir.h"
+#include "TestInstallation.h"
 #include "WidgetTest.h"
 #include "compose/SaveTemplateDialog.h"
 #include "compose/TemplateStore.h"
@@ -95,19 +96,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sim.start());
-        const std::string port = std::to_string(m_sim.port());
-        writeAll(m_program.file("installation.ini"),
-                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
-        writeAll(m_data.file("options.ini"),
-                 "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
-                 "[Connection]\nUseDefault=0\nUseProxy=0\n"
-                 "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
-                 "mittente_oppref=333\nmittente_numero=7654321\n");
-        MainWindowStart start;
-        start.programFolder = m_program.path();
-        start.dataFolder = m_data.path();
-        m_window = std::make_unique<MainWindow>(std::move(start));
+        test::writeInstallation(m_program, m_sim);
+        writeAll(m_data.file("options.ini"), test::kQuietOptions);
+        m_window = std::make_unique<MainWindow>(test::startIn(m_program, m_data));
         ASSERT_TRUE(m_window->Initialize());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

@@ -5,6 +5,7 @@
 #include "ScriptedMessageBox.h"
 #include "ScriptedPasswords.h"
 #include "TempDir.h"
+#include "TestInstallation.h"
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
@@ -72,10 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sim.start());
-        const std::string port = std::to_string(m_sim.port());
-        writeAll(m_program.file("installation.ini"),
-                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
+        test::writeInstallation(m_program, m_sim);
         writeAll(options(), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
                             "[Connection]\nUseDefault=0\nUseProxy=0\n"
                             "[Defaults]\nfirma=\"-- Mario\"\nargomento=\"Avviso\"\nmittente_nome=\"Mario\"\n"
@@ -86,9 +84,7 @@ protected:
 
     std::unique_ptr<MainWindow> makeWindow(bool startHidden = false)
     {
-        MainWindowStart start;
-        start.programFolder = m_program.path();
-        start.dataFolder = m_data.path();
+        MainWindowStart start = test::startIn(m_program, m_data);
         start.startHidden = startHidden;
         return std::make_unique<MainWindow>(std::move(start));
     }

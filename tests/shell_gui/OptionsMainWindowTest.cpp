@@ -7,6 +7,7 @@
 #include "PrivateBus.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "TestInstallation.h"
 #include "WidgetTest.h"
 #include "common/IniFile.h"
 #include "compose/ComposePage.h"
@@ -70,20 +71,12 @@ protected:
         m_sim.addAccount("mario", "segreta");
         m_sim.setSiteFolder(m_site.path());
         ASSERT_TRUE(m_sim.start());
-        const std::string port = std::to_string(m_sim.port());
-        writeAll(m_program.file("installation.ini"),
-                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
-        writeAll(options(), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\nCheckForNewVersion=0\n"
-                            "[Connection]\nUseDefault=0\nUseProxy=0\n"
-                            "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
-                            "mittente_oppref=333\nmittente_numero=7654321\n");
+        test::writeInstallation(m_program, m_sim);
+        writeAll(options(), test::kQuietOptions);
         writeAll(m_data.file("route"), kRoutes);
         ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
 
-        MainWindowStart start;
-        start.programFolder = m_program.path();
-        start.dataFolder = m_data.path();
+        MainWindowStart start = test::startIn(m_program, m_data);
         start.makeConnection = [this] {
             ConnectionControl::Settings s;
             s.webSiteHost = "127.0.0.1";

@@ -15,6 +15,7 @@
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "TestInstallation.h"
 #include "WidgetTest.h"
 
 #include <QCheckBox>
@@ -42,23 +43,14 @@ protected:
     {
         sim.addAccount("mario", "segreta");
         ASSERT_TRUE(sim.start());
-        const std::string port = std::to_string(sim.port());
-        writeAll(program.file("installation.ini"),
-                 "[Installation]\nGatewayHost=127.0.0.1\nGatewayPort=" + port +
-                     "\nWebSiteHost=127.0.0.1\nWebSitePort=" + port + "\n");
-        writeAll(data.file("options.ini"), "[General]\nUseTimer=0\nSendJustConnected=0\nPlayMode=0\n"
-                                           "CheckForNewVersion=0\n[Connection]\nUseDefault=0\nUseProxy=0\n"
-                                           "[Defaults]\nmittente_nome=\"Mario\"\nmittente_intpref=39\n"
-                                           "mittente_oppref=333\nmittente_numero=7654321\n");
+        test::writeInstallation(program, sim);
+        writeAll(data.file("options.ini"), test::kQuietOptions);
     }
 
     std::unique_ptr<MainWindow> start(const std::string& password)
     {
         EXPECT_TRUE(Credentials(data.path()).SaveCredentials("Marrowby", "mario", password));
-        MainWindowStart start;
-        start.programFolder = program.path();
-        start.dataFolder = data.path();
-        auto window = std::make_unique<MainWindow>(std::move(start));
+        auto window = std::make_unique<MainWindow>(test::startIn(program, data));
         EXPECT_TRUE(window->Initialize());
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
