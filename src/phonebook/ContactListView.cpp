@@ -73,7 +73,7 @@ ContactListView::ContactListView(PhoneBook& phoneBook, int controlId, QWidget* p
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
-    header->setSortIndicatorShown(false);
+    header->setSortIndicatorShown(true);
     header->setMinimumSectionSize(
         std::min(header->minimumSectionSize(),
                  m_orderDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).width()));
@@ -89,11 +89,18 @@ ContactListView::~ContactListView() = default;
 
 void ContactListView::OnModelReset()
 {
+    ShowSortOrder();
     // A reset also follows a column click; the widths are fitted only after the rows were rebuilt.
     if (m_model->RebuildCount() == m_fittedRebuild)
         return;
     m_fittedRebuild = m_model->RebuildCount();
     FitColumns();
+}
+
+void ContactListView::ShowSortOrder()
+{
+    horizontalHeader()->setSortIndicator(m_model->SortColumn(),
+                                         m_model->Ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ContactListView::HideColumn(int column)

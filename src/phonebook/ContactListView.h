@@ -68,6 +68,8 @@ protected:
 
 private:
     void OnModelReset();
+    // The header's arrow shows the model's column and order.
+    void ShowSortOrder();
     void TypeLetter(char letter);
     // The index used to focus or show a row: its cell in the leftmost visible column.
     QModelIndex IndexOfRow(int row) const;

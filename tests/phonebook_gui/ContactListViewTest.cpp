@@ -106,6 +106,50 @@ TEST_F(ContactListViewTest, NewContactLandsAtItsSortedPlaceAndHeaderClicksSortAn
     EXPECT_EQ(column(list, 6), (std::vector<std::string>{"3000", "2000", "1000", "0500"}));
 }
 
+TEST_F(ContactListViewTest, HeaderArrowFollowsTheSortColumnAndOrder)
+{
+    for (const Contact& c : {person("Mario", "Rossi"), person("Anna", "Verdi")})
+        m_book.AddContact(c);
+    // The phonebook page's list shows every column, the compose page's only a few.
+    for (const bool fewColumns : {false, true}) {
+        SCOPED_TRACE(fewColumns ? "compose page's columns" : "every column");
+        ContactListView list(m_book);
+        if (fewColumns) {
+            for (int col : {0, 4, 5, 6, 7, 8})
+                list.HideColumn(col);
+        }
+        show(list);
+        const QHeaderView* header = list.horizontalHeader();
+        auto expectArrow = [&](int col, Qt::SortOrder order, const char* when) {
+            EXPECT_TRUE(header->isSortIndicatorShown()) << when;
+            EXPECT_EQ(header->sortIndicatorSection(), col) << when;
+            EXPECT_EQ(header->sortIndicatorOrder(), order) << when;
+            EXPECT_EQ(list.model().SortColumn(), col) << when;
+            EXPECT_EQ(list.model().Ascending(), order == Qt::AscendingOrder) << when;
+        };
+        expectArrow(1, Qt::AscendingOrder, "at start");
+
+        struct Click
+        {
+            int col;
+            Qt::SortOrder order;
+            const char* when;
+        };
+        for (const Click& click : {Click{2, Qt::AscendingOrder, "another column"},
+                                   Click{2, Qt::DescendingOrder, "the same column"},
+                                   Click{2, Qt::AscendingOrder, "the same column again"},
+                                   Click{3, Qt::AscendingOrder, "a third column"},
+                                   Click{1, Qt::AscendingOrder, "back to the first"},
+                                   Click{1, Qt::DescendingOrder, "the first reversed"}}) {
+            clickHeader(list, click.col);
+            expectArrow(click.col, click.order, click.when);
+        }
+        // An order set without a click shows too.
+        list.model().SetSort(2, false);
+        expectArrow(2, Qt::DescendingOrder, "set by the program");
+    }
+}
+
 TEST_F(ContactListViewTest, TypeAheadPicksNamesAndResets)
 {
     for (const char* name : {"Anna", "Bruno", "Rita", "Roberto", "rocco", "Sara"})
