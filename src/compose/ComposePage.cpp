@@ -20,6 +20,7 @@
 #include "widgets/DatePickerWidth.h"
 #include "widgets/DigitsOnlyValidator.h"
 #include "widgets/FocusFrameStyle.h"
+#include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
@@ -202,6 +203,7 @@ void ComposePage::buildControls()
     m_header->setToolTip(QString());
     m_text = new MessageTextEdit(this);
     ui::setControlId(m_text, kText);
+    UsePlainFrame(m_text);
     m_signature = newLineCombo(this, kSignature);
     m_signature->setToolTip(QString());
     m_flash = new QCheckBox(QStringLiteral("Messaggio \"Flash\""), this);
@@ -214,6 +216,7 @@ void ComposePage::buildControls()
     ui::setControlId(scheduleFrame, kScheduleFrame);
     scheduleFrame->setFrameShape(QFrame::StyledPanel);
     scheduleFrame->setFrameShadow(QFrame::Sunken);
+    UsePlainFrame(scheduleFrame);
     m_schedule = new QCheckBox(QStringLiteral("Imposta data e ora di invio:"), scheduleFrame);
     ui::setControlId(m_schedule, kSchedule);
     const QDateTime now = QDateTime::currentDateTime();
@@ -239,6 +242,7 @@ void ComposePage::buildControls()
     m_queueButton->setMinimumHeight(m_queueButton->sizeHint().height() + 12);
 
     m_list = new ContactListView(m_setup.phoneBook, kList, this);
+    UsePlainFrame(m_list);
     m_listCommands = new PhoneBookListCommands(m_setup.phoneBook, *m_list, this);
     m_temporaryOn = new QCheckBox(QStringLiteral("I&nvia all'utente temporaneo:"), this);
     ui::setControlId(m_temporaryOn, kTemporaryOn);
