@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -43,7 +44,8 @@ std::vector<std::pair<int, int>> selectedIntervals(const QItemSelection& selecti
 
 ContactListView::ContactListView(PhoneBook& phoneBook, int controlId, QWidget* parent)
     : QTableView(parent), m_model(new PhoneBookTableModel(phoneBook, this)),
-      m_orderDelegate(new OrderColumnDelegate(this)), m_columnVisible(kColumns, true)
+      m_orderDelegate(new OrderColumnDelegate(this)), m_columnVisible(kColumns, true),
+      m_wantedWidth(kColumns, 0)
 {
     ui::setControlId(this, controlId);
     QTableView::setModel(m_model);
@@ -72,6 +74,8 @@ ContactListView::ContactListView(PhoneBook& phoneBook, int controlId, QWidget* p
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
+    // Not the header's own stretch: it would narrow the last column below its content in a narrow
+    // window and keep the user from widening it.
     header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
     header->setMinimumSectionSize(
@@ -81,6 +85,13 @@ ContactListView::ContactListView(PhoneBook& phoneBook, int controlId, QWidget* p
         DeselectAll();
         m_model->ColumnClicked(column);
     });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_sizing || !IsColumnVisible(column))
+            return;
+        m_wantedWidth[static_cast<size_t>(column)] = size;
+        StretchLastColumn();
+    });
+    connect(header, &QHeaderView::sectionMoved, this, &ContactListView::StretchLastColumn);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ContactListView::OnModelReset);
     OnModelReset();
 }
@@ -111,6 +122,33 @@ void ContactListView::HideColumn(int column)
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(column, QHeaderView::Fixed);
     header->setSectionHidden(column, true);
+    StretchLastColumn();
+}
+
+void ContactListView::StretchLastColumn()
+{
+    if (m_sizing)
+        return;
+    const QScopedValueRollback<bool> sizing(m_sizing, true);
+    QHeaderView* header = horizontalHeader();
+    int last = -1;
+    for (int visual = kColumns - 1; visual >= 0 && last < 0; --visual) {
+        if (IsColumnVisible(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    }
+    if (m_stretchedColumn >= 0 && m_stretchedColumn != last && IsColumnVisible(m_stretchedColumn))
+        header->resizeSection(m_stretchedColumn, m_wantedWidth[static_cast<size_t>(m_stretchedColumn)]);
+    m_stretchedColumn = last;
+    if (last < 0)
+        return;
+    int others = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        if (column != last && IsColumnVisible(column))
+            others += header->sectionSize(column);
+    }
+    const int width = std::max(m_wantedWidth[static_cast<size_t>(last)], viewport()->width() - others);
+    if (header->sectionSize(last) != width)
+        header->resizeSection(last, width);
 }
 
 bool ContactListView::IsColumnVisible(int column) const
@@ -251,6 +289,12 @@ void ContactListView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void ContactListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    StretchLastColumn();
+}
+
 void ContactListView::keyboardSearch(const QString&)
 {
     // Other characters find nothing: the list has no text search of its own.
@@ -320,21 +364,28 @@ void ContactListView::FitColumns()
 {
     const std::vector<int> rows = RowsToMeasure();
     QHeaderView* header = horizontalHeader();
-    for (int column = 0; column < kColumns; ++column) {
-        if (!m_columnVisible[static_cast<size_t>(column)])
-            continue;
-        int width = 0;
-        if (column == 0) {
-            // The pictures all have one size; the title stays readable above them.
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            width = std::max(m_orderDelegate->sizeHint(option, QModelIndex()).width() + (showGrid() ? 1 : 0),
+    {
+        const QScopedValueRollback<bool> sizing(m_sizing, true);
+        for (int column = 0; column < kColumns; ++column) {
+            if (!m_columnVisible[static_cast<size_t>(column)])
+                continue;
+            int width = 0;
+            if (column == 0) {
+                // The pictures all have one size; the title stays readable above them.
+                QStyleOptionViewItem option;
+                initViewItemOption(&option);
+                width =
+                    std::max(m_orderDelegate->sizeHint(option, QModelIndex()).width() + (showGrid() ? 1 : 0),
                              header->sectionSizeHint(column));
-        } else {
-            width = std::max(ContentWidth(column, rows), header->sectionSizeHint(column));
+            } else {
+                width = std::max(ContentWidth(column, rows), header->sectionSizeHint(column));
+            }
+            m_wantedWidth[static_cast<size_t>(column)] = width;
+            header->resizeSection(column, width);
         }
-        header->resizeSection(column, width);
     }
+    m_stretchedColumn = -1;
+    StretchLastColumn();
 }
 
 } // namespace quillon

@@ -53,7 +53,7 @@ public:
     std::vector<const Contact*> SelectedContacts() const;
 
     // Sets the widths: every column to the larger of its title and its content, hidden columns to
-    // nothing. Done after every rebuild.
+    // nothing; the last visible column also takes the width left free. Done after every rebuild.
     void FitColumns();
 
     const TypeAhead& typeAhead() const { return m_typeAhead; }
@@ -63,6 +63,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The list's own search by letters; lower-case letters are taken by the type-ahead above.
     void keyboardSearch(const QString& search) override;
 
@@ -70,6 +71,9 @@ private:
     void OnModelReset();
     // The header's arrow shows the model's column and order.
     void ShowSortOrder();
+    // Widens the last visible column (in the order shown) into the width the others leave free, never
+    // below the width it wants; the column stretched before goes back to its own width.
+    void StretchLastColumn();
     void TypeLetter(char letter);
     // The index used to focus or show a row: its cell in the leftmost visible column.
     QModelIndex IndexOfRow(int row) const;
@@ -82,6 +86,10 @@ private:
     OrderColumnDelegate* m_orderDelegate;
     TypeAhead m_typeAhead;
     std::vector<bool> m_columnVisible;
+    // Per column: the fitted width, or the width the user dragged it to since.
+    std::vector<int> m_wantedWidth;
+    int m_stretchedColumn = -1;
+    bool m_sizing = false;
     int m_fittedRebuild = -1;
 };
 

@@ -351,3 +351,71 @@ TEST_F(ContactListViewTest, ColumnWidthsFitTitlesAndContentWithoutMeasuringEvery
     EXPECT_LT(counting.count, 2 * ContactListView::kMeasuredRows);
     list.setItemDelegateForColumn(3, nullptr);
 }
+
+namespace {
+
+int visibleWidth(const ContactListView& list)
+{
+    int width = 0;
+    for (int col = 0; col < PhoneBookTableModel::kColumns; ++col) {
+        if (list.IsColumnVisible(col))
+            width += list.columnWidth(col);
+    }
+    return width;
+}
+
+} // namespace
+
+TEST_F(ContactListViewTest, LastVisibleColumnTakesTheFreeWidthButNeverLessThanItsContent)
+{
+    m_book.AddContact(person("Bartolomeo", "Rossi"));
+    Contact c = person("Al", "Verdi");
+    c.descrizione = "Un cliente di lunga data";
+    m_book.AddContact(c);
+
+    // The compose page's list: name, surname and description.
+    ContactListView list(m_book, 1033);
+    for (int col : {0, 4, 5, 6, 7, 8})
+        list.HideColumn(col);
+    show(list, 200);
+    list.resize(120, 200);
+    const int fittedName = list.columnWidth(1);
+    const int fittedSurname = list.columnWidth(2);
+    const int fittedDescription = list.columnWidth(3);
+    const QFontMetrics metrics(list.font());
+    EXPECT_GE(fittedDescription, metrics.horizontalAdvance(QStringLiteral("Un cliente di lunga data")));
+    EXPECT_GT(visibleWidth(list), list.viewport()->width()) << "a narrow list scrolls";
+
+    for (int width : {700, 450, 900}) {
+        list.resize(width, 200);
+        EXPECT_EQ(visibleWidth(list), list.viewport()->width()) << width;
+        EXPECT_GT(list.columnWidth(3), fittedDescription) << width;
+        EXPECT_EQ(list.columnWidth(1), fittedName) << width;
+    }
+    list.resize(120, 200);
+    EXPECT_EQ(list.columnWidth(3), fittedDescription);
+
+    // Moved in front, the description gives its room back to the surname, now the last column.
+    list.resize(700, 200);
+    list.horizontalHeader()->moveSection(list.horizontalHeader()->visualIndex(3), 0);
+    EXPECT_EQ(list.columnWidth(3), fittedDescription);
+    EXPECT_EQ(visibleWidth(list), list.viewport()->width());
+    list.horizontalHeader()->moveSection(0, 3);
+    EXPECT_EQ(list.columnWidth(2), fittedSurname);
+
+    // A rebuild fits the columns again and stretches the last one again.
+    m_book.AddContact(person("Giovanni Battista", "Neri"));
+    EXPECT_GT(list.columnWidth(1), fittedName);
+    EXPECT_EQ(visibleWidth(list), list.viewport()->width());
+
+    // The phonebook page's list: every column, "Data di Nascita" last.
+    ContactListView all(m_book);
+    show(all, 200);
+    all.resize(300, 200);
+    const int fittedBirth = all.columnWidth(8);
+    EXPECT_GE(fittedBirth, all.horizontalHeader()->sectionSizeHint(8));
+    all.resize(1600, 200);
+    EXPECT_EQ(visibleWidth(all), all.viewport()->width());
+    EXPECT_GT(all.columnWidth(8), fittedBirth);
+    test::saveScreenshot(&list, QStringLiteral("contact_list_compose_columns"));
+}
