@@ -1,6 +1,7 @@
 #include "compose/SaveTemplateDialog.h"
 
 #include "common/MessageBox.h"
+#include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ SaveTemplateDialog::SaveTemplateDialog(const MessageTemplate& initial, QWidget* 
     ui::setControlId(contentLabel, 1190);
     ui::setControlId(m_header, 1001);
     ui::setControlId(m_text, 1129);
+    UsePlainFrame(m_text);
     ui::setControlId(m_signature, 1134);
     m_header->setPlaceholderText(QStringLiteral("Intestazione"));
     m_text->setPlaceholderText(QStringLiteral("Testo"));

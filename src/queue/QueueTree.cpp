@@ -2,6 +2,7 @@
 
 #include "queue/QueuePictureDelegate.h"
 #include "queue/QueueTreeModel.h"
+#include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
 #include <QContextMenuEvent>
@@ -45,6 +46,7 @@ QueueTree::QueueTree(const SmsQueue& queue, QWidget* parent)
     : QTreeView(parent), m_model(new QueueTreeModel(queue, this))
 {
     ui::setControlId(this, kControlId);
+    UsePlainFrame(this);
     setModel(m_model);
     setItemDelegate(new QueuePictureDelegate(this));
     setHeaderHidden(true);
