@@ -242,7 +242,6 @@ void ComposePage::buildControls()
     m_queueButton->setMinimumHeight(m_queueButton->sizeHint().height() + 12);
 
     m_list = new ContactListView(m_setup.phoneBook, kList, this);
-    UsePlainFrame(m_list);
     m_listCommands = new PhoneBookListCommands(m_setup.phoneBook, *m_list, this);
     m_temporaryOn = new QCheckBox(QStringLiteral("I&nvia all'utente temporaneo:"), this);
     ui::setControlId(m_temporaryOn, kTemporaryOn);

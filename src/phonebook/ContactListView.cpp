@@ -2,6 +2,7 @@
 
 #include "phonebook/OrderColumnDelegate.h"
 #include "phonebook/PhoneBookTableModel.h"
+#include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
 #include <QHeaderView>
@@ -48,6 +49,7 @@ ContactListView::ContactListView(PhoneBook& phoneBook, int controlId, QWidget* p
       m_wantedWidth(kColumns, 0)
 {
     ui::setControlId(this, controlId);
+    UsePlainFrame(this);
     QTableView::setModel(m_model);
     setItemDelegateForColumn(0, m_orderDelegate);
 
