@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+namespace quillon {
+
+// A serial line to a GSM phone or modem: raw 8N1 at a chosen speed, AT commands out, replies and
+// lines in. Reads never block for long; the waits between polls follow what slow phones need.
+class SerialPort
+{
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // 0 on success; -1 when the device cannot be opened (see LastError); -2 when its current settings
+    // cannot be read (not a terminal); -3 when the line settings or the speed cannot be set. The port
+    // is closed on every failure. An open port is closed first.
+    int Open(const std::string& device, int baud);
+    // Applies the same line settings with another speed; false when closed or the speed is not one of
+    // 9600, 19200, 38400, 57600, 115200.
+    bool SetBaudRate(int baud);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    // The errno of the last failed open, so that a caller can tell EACCES (not in the "dialout" group)
+    // from ENOENT; 0 after a successful one.
+    int LastError() const { return m_lastError; }
+
+    // Writes the text followed by a single carriage return.
+    bool SendCommand(const std::string& text);
+    // With wait: collects until the reply holds a final OK or ERROR line (true) or 5 s pass without
+    // new data (false); a leading CR LF is dropped, so a bare OK ends by silence. Without wait: polls
+    // at least 15 times half a second apart and goes on while data keeps coming; true when anything came.
+    bool ReadReply(std::string& reply, bool wait);
+    // The next complete non-empty line, reading the port at most once; false and empty otherwise.
+    bool ReadLine(std::string& line);
+
+private:
+    bool Configure(int baud);
+    // Appends what is waiting (at most one buffer), following a burst while bytes come less than
+    // 100 ms apart, for 2 s at most; the number of bytes appended.
+    size_t ReadWaiting(std::string& out);
+    bool TakeLine(std::string& line);
+
+    int m_fd = -1;
+    int m_lastError = 0;
+    std::string m_lineBuffer;
+};
+
+} // namespace quillon

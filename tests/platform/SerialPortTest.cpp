@@ -1,0 +1,293 @@
+#include "platform/SerialPort.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillon;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The phone's end of a pseudo-terminal: the port under test opens the slave device.
+class FakePhone
+{
+public:
+    FakePhone()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_device = ::ptsname(m_master);
+    }
+    ~FakePhone()
+    {
+        if (m_writer.joinable())
+            m_writer.join();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    const std::string& device() const { return m_device; }
+
+    void send(const std::string& text)
+    {
+        ASSERT_EQ(::write(m_master, text.data(), text.size()), ssize_t(text.size()));
+    }
+
+    // Sends the pieces from another thread, each after its delay.
+    void sendLater(std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces)
+    {
+        m_writer = std::thread([this, pieces = std::move(pieces)] {
+            for (const auto& [delay, text] : pieces) {
+                std::this_thread::sleep_for(delay);
+                (void)::write(m_master, text.data(), text.size());
+            }
+        });
+    }
+
+    // Everything the port wrote until nothing more comes for quietMs.
+    std::string received(int quietMs = 300)
+    {
+        std::string data;
+        pollfd p{m_master, POLLIN, 0};
+        while (::poll(&p, 1, quietMs) > 0 && (p.revents & POLLIN)) {
+            char buffer[256];
+            ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            data.append(buffer, size_t(n));
+        }
+        return data;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_device;
+    std::thread m_writer;
+};
+
+// Calls ReadLine the way a caller waiting for a phone does, until a line comes or the time is up.
+bool lineWithin(SerialPort& port, std::string& line, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (port.ReadLine(line))
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+long msSince(Clock::time_point start)
+{
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
+TEST(SerialPortOpen, OpensPseudoTerminalAtEverySupportedSpeed)
+{
+    FakePhone phone;
+    ASSERT_FALSE(phone.device().empty());
+    SerialPort port;
+    for (int baud : {9600, 19200, 38400, 57600, 115200}) {
+        SCOPED_TRACE(baud);
+        EXPECT_EQ(port.Open(phone.device(), baud), 0);
+        EXPECT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.LastError(), 0);
+    }
+    EXPECT_TRUE(port.SetBaudRate(115200));
+    EXPECT_FALSE(port.SetBaudRate(4800));
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.SetBaudRate(9600));
+    EXPECT_FALSE(port.SendCommand("AT"));
+}
+
+TEST(SerialPortOpen, FailuresTellTheirCauseAndLeaveThePortClosed)
+{
+    test::TempDir dir;
+    const std::string plainFile = dir.file("plain");
+    test::writeAll(plainFile, "not a terminal");
+    const std::string lockedFile = dir.file("locked");
+    test::writeAll(lockedFile, "");
+    ::chmod(lockedFile.c_str(), 0);
+    FakePhone phone;
+
+    struct Case
+    {
+        const char* what;
+        std::string device;
+        int baud;
+        int result;
+        int error; // checked when not 0
+    };
+    const Case cases[] = {
+        {"missing device", dir.file("ttyACM9"), 9600, -1, ENOENT},
+        {"directory", dir.path(), 9600, -1, EISDIR},
+        {"no permission", lockedFile, 9600, -1, EACCES},
+        {"not a terminal", plainFile, 9600, -2, 0},
+        {"unsupported speed", phone.device(), 12345, -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == EACCES && ::geteuid() == 0)
+            continue; // permissions do not stop root
+        SerialPort port;
+        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+        EXPECT_EQ(port.Open(c.device, c.baud), c.result);
+        EXPECT_FALSE(port.IsOpen());
+        if (c.error != 0) {
+            EXPECT_EQ(port.LastError(), c.error);
+        }
+        std::string line;
+        EXPECT_FALSE(port.ReadLine(line));
+    }
+}
+
+TEST(SerialPortOpen, DiscardsWhatWasQueuedBefore)
+{
+    FakePhone phone;
+    SerialPort port;
+    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    phone.send("\r\nRING\r\n");
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    phone.send("\r\nOK\r\n");
+    std::string line;
+    ASSERT_TRUE(lineWithin(port, line, 3s));
+    EXPECT_EQ(line, "OK");
+}
+
+TEST(SerialPortSend, WritesTheCommandWithOneCarriageReturn)
+{
+    FakePhone phone;
+    SerialPort port;
+    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    ASSERT_TRUE(port.SendCommand("ATE0"));
+    EXPECT_EQ(phone.received(), "ATE0\r");
+    ASSERT_TRUE(port.SendCommand("AT+CPBS=\"SM\""));
+    EXPECT_EQ(phone.received(), "AT+CPBS=\"SM\"\r");
+}
+
+TEST(SerialPortReadLine, SplitsLinesArrivingInTwoPartsAndSkipsBlankOnes)
+{
+    FakePhone phone;
+    SerialPort port;
+    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    std::string line = "stale";
+    EXPECT_FALSE(port.ReadLine(line));
+    EXPECT_EQ(line, "");
+
+    phone.send("\r\n+CPBR: 1,\"333\",129,\"An");
+    EXPECT_FALSE(lineWithin(port, line, 400ms)) << line;
+    EXPECT_EQ(line, "");
+    phone.send("na\"\r\nOK\r\n");
+    ASSERT_TRUE(lineWithin(port, line, 3s));
+    EXPECT_EQ(line, "+CPBR: 1,\"333\",129,\"Anna\"");
+    // Already received: no read needed.
+    ASSERT_TRUE(port.ReadLine(line));
+    EXPECT_EQ(line, "OK");
+    EXPECT_FALSE(port.ReadLine(line));
+    EXPECT_EQ(line, "");
+}
+
+TEST(SerialPortReadLine, OneReadFollowsBytesUntilTheyPauseFor100Ms)
+{
+    struct Case
+    {
+        std::chrono::milliseconds gap;
+        bool lineAtFirstRead;
+    };
+    for (const Case& c : {Case{30ms, true}, Case{400ms, false}}) {
+        SCOPED_TRACE(c.gap.count());
+        FakePhone phone;
+        SerialPort port;
+        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+        phone.send("\r\n+CPBR: 2,\"0212345\",129,\"Bo");
+        std::this_thread::sleep_for(50ms); // the first part is waiting when the read starts
+        phone.sendLater({{c.gap, "b\"\r\n"}});
+        std::string line;
+        EXPECT_EQ(port.ReadLine(line), c.lineAtFirstRead);
+        if (!c.lineAtFirstRead) {
+            ASSERT_TRUE(lineWithin(port, line, 3s));
+        }
+        EXPECT_EQ(line, "+CPBR: 2,\"0212345\",129,\"Bob\"");
+    }
+}
+
+TEST(SerialPortReadReply, WaitedReplyEndsAtFinalResultOrAfterFiveSecondsOfSilence)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces;
+        bool result;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"pieces with pauses",
+         {{50ms, "\r\n+CGMI: "}, {50ms, "Nokia"}, {300ms, "\r\nOK\r\n"}},
+         true,
+         "+CGMI: Nokia\r\nOK\r\n"},
+        {"error result", {{50ms, "\r\n+CME: 3\r\nERROR\r\n"}}, true, "+CME: 3\r\nERROR\r\n"},
+        {"bare OK loses its leading line break", {{50ms, "\r\nOK\r\n"}}, false, "OK\r\n"},
+        {"silence", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePhone phone;
+        SerialPort port;
+        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+        phone.sendLater(c.pieces);
+        const auto start = Clock::now();
+        std::string reply = "stale";
+        EXPECT_EQ(port.ReadReply(reply, true), c.result);
+        EXPECT_EQ(reply, c.reply);
+        if (c.result) {
+            EXPECT_LT(msSince(start), 3000);
+        } else {
+            EXPECT_GE(msSince(start), 5000);
+        }
+    }
+}
+
+TEST(SerialPortReadReply, QuickReplyPollsForSevenAndAHalfSecondsAndKeepsEverything)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces;
+        bool result;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"answer", {{200ms, "\r\nOK"}, {1500ms, "\r\n"}}, true, "\r\nOK\r\n"},
+        {"silence", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePhone phone;
+        SerialPort port;
+        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+        phone.sendLater(c.pieces);
+        const auto start = Clock::now();
+        std::string reply = "stale";
+        EXPECT_EQ(port.ReadReply(reply, false), c.result);
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_GE(msSince(start), 7500);
+        EXPECT_LT(msSince(start), 25000);
+    }
+}
