@@ -17,11 +17,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 def port_of(ini):
-    with open(ini) as f:
-        return int(re.search(r"^GatewayPort=(\d+)", f.read(), re.M).group(1))
+    """The gateway port the file names; None while it is missing or still being written."""
+    try:
+        with open(ini) as f:
+            found = re.search(r"^GatewayPort=(\d+)$", f.read(), re.M)
+    except OSError:
+        return None
+    return int(found.group(1)) if found else None
 
 
 def answers(port):
+    if port is None:
+        return False
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=2):
             return True
@@ -42,7 +49,7 @@ def main():
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             deadline = time.time() + 30
-            while not (os.path.exists(ini) and answers(port_of(ini))):
+            while not answers(port_of(ini)):
                 if time.time() > deadline or first.poll() is not None:
                     print("the first run did not start its simulator")
                     return 1
