@@ -3,6 +3,7 @@
 #include "common/FileIo.h"
 #include "common/IniFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -72,6 +73,30 @@ void InstallationSettings::ApplyText(std::string_view text)
     readPort(text, "WebSitePort", webSitePort);
     readAddress(text, "MakerAddress", makerAddress);
     readAddress(text, "ProgramAddress", programAddress);
+    if (auto ports = valueOf(text, "SerialPorts"))
+        serialPorts = DevicePaths(*ports);
+}
+
+std::vector<std::string> InstallationSettings::DevicePaths(std::string_view list)
+{
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string_view path = list.substr(start, end - start);
+        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.front())))
+            path.remove_prefix(1);
+        while (!path.empty() && std::isspace(static_cast<unsigned char>(path.back())))
+            path.remove_suffix(1);
+        // Only absolute paths: a relative one would depend on the folder the program runs in.
+        if (!path.empty() && path.front() == '/' &&
+            std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.emplace_back(path);
+        start = end + 1;
+    }
+    return paths;
 }
 
 bool InstallationSettings::IsValidHost(std::string_view host)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Build-time defaults, under a domain reserved for examples; an installation names its real servers
 // in installation.ini.
@@ -44,6 +45,9 @@ public:
     // The maker's web address (the built-in gateway's link) and the program's own page.
     std::string makerAddress = QUILLON_MAKER_ADDRESS;
     std::string programAddress = QUILLON_PROGRAM_ADDRESS;
+    // The serial devices to look for a phone on ("SerialPorts", comma-separated absolute paths); empty:
+    // those found on the machine.
+    std::vector<std::string> serialPorts;
 
     // Reads installation.ini in the program folder; true when the file was there and read. A missing
     // file leaves the defaults.
@@ -51,6 +55,8 @@ public:
     // The same over the file's text.
     void ApplyText(std::string_view text);
 
+    // "SerialPorts": the absolute paths of a comma-separated list, trimmed, each once.
+    static std::vector<std::string> DevicePaths(std::string_view list);
     // A host name or address that can go into a URL as it is: letters, digits, ".", "-", or an IPv6
     // address in brackets.
     static bool IsValidHost(std::string_view host);

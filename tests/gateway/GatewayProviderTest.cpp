@@ -343,5 +343,26 @@ TEST(PrivateTempDirTest, WriteNewFileNeverFollowsOrReplaces)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Where to look for a phone: absolute device paths only, trimmed, each once; none means "search".
+TEST(InstallationSettingsTest, SerialPortsAreAListOfAbsoluteDevicePaths)
+{
+    const struct
+    {
+        const char* value;
+        std::vector<std::string> ports;
+    } cases[] = {
+        {"/dev/ttyUSB2", {"/dev/ttyUSB2"}},
+        {" /dev/ttyACM0 , /dev/rfcomm0,/dev/ttyACM0 ", {"/dev/ttyACM0", "/dev/rfcomm0"}},
+        {"ttyUSB0, ../x, /dev/ttyUSB1", {"/dev/ttyUSB1"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        InstallationSettings s;
+        s.ApplyText(std::string("[Installation]\nSerialPorts=") + c.value + "\n");
+        EXPECT_EQ(s.serialPorts, c.ports) << c.value;
+    }
+    EXPECT_TRUE(InstallationSettings().serialPorts.empty());
+}
+
 } // namespace
 } // namespace quillon
