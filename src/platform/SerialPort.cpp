@@ -22,8 +22,6 @@ constexpr milliseconds byteGap{100};
 constexpr milliseconds readTotal{2000};
 constexpr milliseconds waitedPoll{100};
 constexpr milliseconds waitedSilence{5000};
-constexpr milliseconds quickPoll{500};
-constexpr int quickMinPolls = 15;
 
 bool SpeedFor(int baud, speed_t& speed)
 {
@@ -200,9 +198,9 @@ bool SerialPort::ReadReply(std::string& reply, bool wait)
         }
     }
     for (int polls = 1;; ++polls) {
-        std::this_thread::sleep_for(quickPoll);
+        std::this_thread::sleep_for(milliseconds(m_settings.quickPollMs));
         const bool hadData = ReadWaiting(reply) > 0;
-        if (!hadData && polls >= quickMinPolls)
+        if (!hadData && polls >= m_settings.quickMinPolls)
             break;
     }
     return !reply.empty();

@@ -4,12 +4,21 @@
 
 namespace quillon {
 
+// The pace of a reply read without waiting for a final line: the pause between polls and the polls
+// made before the first empty one ends the read.
+struct SerialPortSettings
+{
+    int quickPollMs = 500;
+    int quickMinPolls = 15;
+};
+
 // A serial line to a GSM phone or modem: raw 8N1 at a chosen speed, AT commands out, replies and
 // lines in. Reads never block for long; the waits between polls follow what slow phones need.
 class SerialPort
 {
 public:
     SerialPort() = default;
+    explicit SerialPort(const SerialPortSettings& settings) : m_settings(settings) {}
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -31,7 +40,8 @@ public:
     bool SendCommand(const std::string& text);
     // With wait: collects until the reply holds a final OK or ERROR line (true) or 5 s pass without
     // new data (false); a leading CR LF is dropped, so a bare OK ends by silence. Without wait: polls
-    // at least 15 times half a second apart and goes on while data keeps coming; true when anything came.
+    // as the settings say (by default at least 15 times half a second apart) and goes on while data keeps
+    // coming; true when anything came.
     bool ReadReply(std::string& reply, bool wait);
     // The next complete non-empty line, reading the port at most once; false and empty otherwise.
     bool ReadLine(std::string& line);
@@ -43,6 +53,7 @@ private:
     size_t ReadWaiting(std::string& out);
     bool TakeLine(std::string& line);
 
+    SerialPortSettings m_settings;
     int m_fd = -1;
     int m_lastError = 0;
     std::string m_lineBuffer;
