@@ -191,11 +191,32 @@ TEST(PhoneImportTest, ProbeReportsStrangeAnswersAndDevicesThatAreNotPhones)
         EXPECT_TRUE(log.ends_with("Provo a comunicare a 19200 baud\r\n"
                                   "Il dispositivo sembra non essere un cellulare...\r\n"));
     }
-    Recorder recorder;
-    PhoneImport import(recorder.function(), QuickSettings());
-    int baud = 0;
-    EXPECT_FALSE(import.Probe("/nonexistent/ttyUSB9", baud));
-    EXPECT_EQ(recorder.text(), "Impossibile aprire la porta /nonexistent/ttyUSB9\r\n");
+}
+
+TEST(PhoneImportTest, DevicesThatCannotBeUsedAreReported)
+{
+    struct Case
+    {
+        const char* device;
+        const char* probeLog;
+    };
+    // /dev/null opens but is no terminal, so its line settings cannot be read.
+    const Case cases[] = {
+        {"/nonexistent/ttyUSB9", "Impossibile aprire la porta /nonexistent/ttyUSB9\r\n"},
+        {"/dev/null", "Impossibile determinare i parametri di connessione\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Recorder probeRecorder;
+        PhoneImport probe(probeRecorder.function(), QuickSettings());
+        int baud = 0;
+        EXPECT_FALSE(probe.Probe(c.device, baud));
+        EXPECT_EQ(probeRecorder.text(), c.probeLog);
+        Recorder importRecorder;
+        PhoneImport import(importRecorder.function(), QuickSettings());
+        EXPECT_FALSE(import.ImportFrom(c.device, 9600, true, true));
+        EXPECT_EQ(importRecorder.text(), "Errore inaspettato (err 1)\r\n");
+    }
 }
 
 TEST(PhoneImportTest, EntriesBecomeContactsWithItalianNumbers)
