@@ -10,7 +10,9 @@
 #include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBookFileCommands.h"
 #include "phonebook/PhoneBookPage.h"
+#include "phonebook/PhoneImportDialog.h"
 #include "platform/CanberraSoundPlayer.h"
+#include "platform/SerialPortList.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "shell/AboutBox.h"
@@ -392,6 +394,22 @@ void MainWindow::ShowOptions()
     m.optionsDialogOpen = false;
 }
 
+void MainWindow::importFromPhone()
+{
+    PhoneImportDialog dialog(SerialPortList::ToProbe(m_model->installation().serialPorts), {}, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PhoneImport::ContactList contacts = dialog.TakeContacts();
+    if (contacts.empty())
+        return;
+    // At the tail, in the order read; the lists are rebuilt once and the phonebook saved once.
+    PhoneBook& book = m_model->phoneBook();
+    book.SuspendNotifications();
+    book.AppendContacts(std::move(contacts));
+    m_phoneBookFiles->SaveWorkingCopy();
+    book.ResumeNotifications();
+}
+
 void MainWindow::reloadActivePage()
 {
     switch (ActivePage()) {
@@ -482,6 +500,9 @@ bool MainWindow::HandleCommand(int id)
         return true;
     case CommandId::kSaveAsText:
         m_phoneBookFiles->SaveAsText();
+        return true;
+    case CommandId::kImportPhone:
+        importFromPhone();
         return true;
     case CommandId::kProtect:
         m_phoneBookFiles->ToggleProtection();

@@ -141,6 +141,8 @@ private:
 
     void createPages();
     void reloadActivePage();
+    // "Da cellulare": the phone's contacts go to the end of the phonebook.
+    void importFromPhone();
     void createStatusBar();
     void placeWindow();
     void applyTick(bool connected);
