@@ -6,6 +6,7 @@
 #include "common/StringTable.h"
 #include "widgets/AppIcons.h"
 #include "widgets/Choosers.h"
+#include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ PhoneImportDialog::PhoneImportDialog(std::vector<std::string> ports, PhoneImport
     m_sim->setChecked(true);
     m_phone->setChecked(true);
     m_log->setObjectName(ui::controlName(kLog));
+    UsePlainFrame(m_log);
     m_log->setReadOnly(true);
     m_log->setAccessibleName(QStringLiteral("Registro del collegamento"));
     m_log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
