@@ -79,16 +79,10 @@ uint32_t ArchiveReader::readStringLength(bool& wide)
 std::string ArchiveReader::readString()
 {
     bool wide = false;
-    const uint64_t n = readStringLength(wide);
-    if (m_failed)
-        return {};
-    const uint64_t bytes = wide ? n * 2 : n;
-    if (!take(bytes))
-        return {};
-    std::string_view raw = m_data.substr(m_pos, bytes);
-    m_pos += bytes;
+    const std::string_view raw = skipString(wide);
     if (!wide)
         return std::string(raw);
+    const size_t n = raw.size() / 2;
     std::u16string chars;
     chars.reserve(n);
     for (size_t i = 0; i < n; ++i) {
