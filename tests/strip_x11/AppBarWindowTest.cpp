@@ -200,3 +200,25 @@ TEST_F(AppBarWindowTest, AFloatingBarTakesItsSavedRectangleAndReservesNothing)
     EXPECT_EQ(bar->state().floatRect[1], drop.y());
     EXPECT_EQ((bar->state().floatRect[0] + bar->state().floatRect[2]) / 2, drop.x());
 }
+
+TEST_F(AppBarWindowTest, AnOnTopBarGoesBeneathAFullScreenWindowWhileItIsActive)
+{
+    auto bar = dockedBar(Edge::kBottom);
+    AppBarState state = bar->state();
+    state.alwaysOnTop = 1;
+    bar->SetState(state);
+    const auto window = static_cast<uint32_t>(bar->winId());
+    ASSERT_TRUE(waitUntil([&] { return desktop->HasState(window, "_NET_WM_STATE_ABOVE"); }));
+
+    QWidget film;
+    film.setWindowTitle(QStringLiteral("Film"));
+    film.showFullScreen();
+    film.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return bar->FullScreenAppOpen(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return desktop->HasState(window, "_NET_WM_STATE_BELOW"); }));
+    EXPECT_FALSE(desktop->HasState(window, "_NET_WM_STATE_ABOVE"));
+
+    film.close();
+    EXPECT_TRUE(waitUntil([&] { return !bar->FullScreenAppOpen(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return desktop->HasState(window, "_NET_WM_STATE_ABOVE"); }));
+}
