@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,21 +46,35 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-// The window manager has taken the window in (it lists it among its clients).
-bool isManaged(const X11Desktop& desktop, uint32_t window)
+// The windows a root property lists, for _NET_CLIENT_LIST and _NET_CLIENT_LIST_STACKING (bottom first).
+std::vector<uint32_t> rootWindows(const X11Desktop& desktop, const char* property)
 {
     xcb_connection_t* c = desktop.connection();
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, desktop.root(), atomNamed(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
-        nullptr);
-    bool found = false;
+        c, xcb_get_property(c, 0, desktop.root(), atomNamed(c, property), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::vector<uint32_t> windows;
     if (reply) {
         const auto* ids = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-            found = found || ids[i] == window;
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
-    return found;
+    return windows;
+}
+
+// The window manager has taken the window in (it lists it among its clients).
+bool isManaged(const X11Desktop& desktop, uint32_t window)
+{
+    const std::vector<uint32_t> clients = rootWindows(desktop, "_NET_CLIENT_LIST");
+    return std::find(clients.begin(), clients.end(), window) != clients.end();
+}
+
+// The window manager stacks the first window over the second.
+bool stackedOver(const X11Desktop& desktop, uint32_t upper, uint32_t lower)
+{
+    const std::vector<uint32_t> stack = rootWindows(desktop, "_NET_CLIENT_LIST_STACKING");
+    const auto up = std::find(stack.begin(), stack.end(), upper),
+               low = std::find(stack.begin(), stack.end(), lower);
+    return up != stack.end() && low != stack.end() && up > low;
 }
 
 // A plain top-level window of the test's own, destroyed with the object.
@@ -208,7 +223,7 @@ TEST_F(X11DesktopTest, ReservedByOthersTakesTheLargestBandPerEdgeLeavingOutTheGi
     desktop->ReserveBand(bar.id(), 3, QRect(0, 760, 1280, 40));
     desktop->ReserveBand(tall.id(), 3, QRect(0, 740, 1280, 60));
     desktop->ReserveBand(hidden.id(), 1, QRect(0, 0, 1280, 100));
-    const uint32_t plain[4] = {30, 0, 0, 0}; // left, right, top, bottom
+    const uint32_t plain[4] = {30, 0, 20, 0}; // left, right, top, bottom
     xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, side.id(),
                         atomNamed(desktop->connection(), "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, plain);
     for (const Window* w : {&bar, &tall, &side})
@@ -216,40 +231,52 @@ TEST_F(X11DesktopTest, ReservedByOthersTakesTheLargestBandPerEdgeLeavingOutTheGi
     ASSERT_TRUE(eventually([&] { return managed(bar.id()) && managed(tall.id()) && managed(side.id()); }));
 
     using Insets = X11Desktop::Insets;
-    EXPECT_EQ(desktop->ReservedByOthers({}), (Insets{30, 0, 0, 60}));
-    EXPECT_EQ(desktop->ReservedByOthers({tall.id()}), (Insets{30, 0, 0, 40}));
-    EXPECT_EQ(desktop->ReservedByOthers({bar.id(), tall.id()}), (Insets{30, 0, 0, 0}));
+    EXPECT_EQ(desktop->ReservedByOthers({}), (Insets{30, 20, 0, 60}));
+    EXPECT_EQ(desktop->ReservedByOthers({tall.id()}), (Insets{30, 20, 0, 40}));
+    EXPECT_EQ(desktop->ReservedByOthers({bar.id(), tall.id()}), (Insets{30, 20, 0, 0}));
     EXPECT_EQ(desktop->ReservedByOthers({side.id(), bar.id(), tall.id()}), (Insets{0, 0, 0, 0}));
 }
 
-// A shown window asks the window manager for its layer; one not yet shown carries it into the map.
+// The layer is the window manager's to apply: a window kept above stays over one raised after it, a
+// window kept below stays under the other even when raised itself; a normal window goes where raised.
+// A window not yet shown carries its layer into the map.
 TEST_F(X11DesktopTest, LayerReachesTheWindowManagerBeforeAndAfterTheWindowIsShown)
 {
     Window shown(*desktop, QRect(100, 100, 300, 200));
+    Window other(*desktop, QRect(150, 150, 300, 200));
     shown.map();
-    ASSERT_TRUE(eventually([&] { return managed(shown.id()); }));
+    other.map();
+    ASSERT_TRUE(eventually([&] { return managed(shown.id()) && managed(other.id()); }));
 
     const struct
     {
-        bool above, below;
-    } layers[] = {{true, false}, {false, true}, {false, false}, {true, false}, {false, false}};
+        bool above, below, raiseShown, shownOnTop;
+    } layers[] = {
+        {true, false, false, true}, {false, true, true, false}, {false, false, false, false},
+        {false, false, true, true}, {true, false, false, true}, {false, false, false, false},
+    };
     for (const auto& l : layers) {
-        SCOPED_TRACE(testing::Message() << "above " << l.above << " below " << l.below);
+        SCOPED_TRACE(testing::Message() << "above " << l.above << " below " << l.below << " raised "
+                                        << (l.raiseShown ? "shown" : "other"));
         desktop->SetLayer(shown.id(), l.above, l.below);
+        activate(l.raiseShown ? shown.id() : other.id());
         EXPECT_TRUE(eventually([&] {
             return desktop->HasState(shown.id(), "ABOVE") == l.above &&
-                   desktop->HasState(shown.id(), "_NET_WM_STATE_BELOW") == l.below;
+                   desktop->HasState(shown.id(), "_NET_WM_STATE_BELOW") == l.below &&
+                   stackedOver(*desktop, shown.id(), other.id()) == l.shownOnTop;
         }));
     }
 
-    Window later(*desktop, QRect(0, 760, 1280, 40));
-    desktop->MakeDock(later.id());
-    desktop->SetLayer(later.id(), false, true);
+    Window later(*desktop, QRect(200, 200, 300, 200));
     desktop->SetLayer(later.id(), true, false);
+    desktop->SetLayer(later.id(), false, true);
     later.map();
     ASSERT_TRUE(eventually([&] { return managed(later.id()); }));
-    EXPECT_TRUE(eventually(
-        [&] { return desktop->HasState(later.id(), "ABOVE") && !desktop->HasState(later.id(), "BELOW"); }));
+    activate(later.id());
+    EXPECT_TRUE(eventually([&] {
+        return desktop->HasState(later.id(), "BELOW") && !desktop->HasState(later.id(), "ABOVE") &&
+               stackedOver(*desktop, shown.id(), later.id());
+    }));
 }
 
 TEST_F(X11DesktopTest, ActiveWindowIsFullScreenFollowsTheFocus)
