@@ -24,6 +24,7 @@
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
 #include "shell/options/OptionsDialog.h"
+#include "strip/QuickSendStrip.h"
 #include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
 
@@ -107,6 +108,7 @@ MainWindow::MainWindow(MainWindowStart start)
 MainWindow::~MainWindow()
 {
     SaveOnExit();
+    destroyStrip();
     m_checkTimer->stop();
     if (m_probe.joinable())
         m_probe.join();
@@ -428,8 +430,62 @@ void MainWindow::reloadActivePage()
 
 void MainWindow::UpdateStrip()
 {
-    // The desktop strip joins the window with its own part of the program; until then "ShowStrip"
-    // has nothing to create.
+    MainWindowModel& m = *m_model;
+    if (!m.options().showStrip) {
+        destroyStrip();
+        return;
+    }
+    if (!m_strip) {
+        try {
+            m_strip = new QuickSendStrip(*this, m.phoneBook());
+        } catch (const std::exception&) {
+            // The program goes on without its strip.
+            MessageBox::ask(MainWindowModel::kCannotCreateStripText, 0, MessageBox::Icon::Warning,
+                            MessageBox::Buttons::Ok);
+            return;
+        }
+        m_strip->CreateBar();
+    }
+    m_strip->SetStripState(m.options());
+    m_strip->ArrangeControls();
+    m_strip->show();
+    m.phoneBook().AddObserver(m_strip); // once: a second registration has no effect
+    m_strip->OnPhoneBookChanged();
+}
+
+void MainWindow::destroyStrip()
+{
+    if (!m_strip)
+        return;
+    m_model->phoneBook().RemoveObserver(m_strip);
+    delete m_strip;
+    m_strip = nullptr;
+}
+
+bool MainWindow::MainWindowVisible() const
+{
+    return isVisible();
+}
+
+const SmsRecord& MainWindow::TemplateMessage()
+{
+    return m_model->templateMessage;
+}
+
+int MainWindow::MaxChars() const
+{
+    return m_model->provider().maxChars;
+}
+
+bool MainWindow::DifferentColours() const
+{
+    return m_model->options().differentColors;
+}
+
+void MainWindow::Execute(int commandId)
+{
+    // Later, so that closing the strip never deletes it under its own menu.
+    PostCommand(commandId);
 }
 
 bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& number,
@@ -519,6 +575,24 @@ bool MainWindow::HandleCommand(int id)
         return true;
     case CommandId::kCloseProgram:
         closeWithConfirmation();
+        return true;
+    case CommandId::kStripAlwaysOnTop:
+    case CommandId::kStripAutoHide: {
+        // In memory only: the options file gets them with the next save of the options.
+        if (!m_strip)
+            return true;
+        Options& options = m_model->options();
+        m_strip->GetStripState(options);
+        if (id == CommandId::kStripAlwaysOnTop)
+            options.alwaysOnTop = !options.alwaysOnTop;
+        else
+            options.autoHide = !options.autoHide;
+        m_strip->SetStripState(options);
+        return true;
+    }
+    case CommandId::kCloseStrip:
+        m_model->options().showStrip = false;
+        UpdateStrip();
         return true;
     default:
         return false;

@@ -3,6 +3,7 @@
 #include "gateway/NewsPresenter.h"
 #include "queue/TrayState.h"
 #include "shell/CommandRouter.h"
+#include "strip/QuickSendHost.h"
 #include "widgets/CommandTarget.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ class Options;
 class PhoneBook;
 class PhoneBookFileCommands;
 class QueuePage;
+class QuickSendStrip;
 class SoundPlayer;
 class TrayIcon;
 struct SmsCounters;
@@ -51,7 +53,7 @@ struct MainWindowStart
 // The program's only top-level window: the three pages in a tabbed sheet, the menus, the status bar,
 // the tray icon and the periodic check. It owns the options, the phonebook and the template message
 // through its model, and saves the user's state when it closes.
-class MainWindow : public QMainWindow, public CommandTarget, private NewsPresenter
+class MainWindow : public QMainWindow, public CommandTarget, public QuickSendHost, private NewsPresenter
 {
     Q_OBJECT
 public:
@@ -111,7 +113,10 @@ public:
     // "Opzioni": the options dialog; on OK the changes are saved and take effect at once.
     void ShowOptions();
     // The strip's message to one number; true when it was queued.
-    bool QueueQuickMessage(const std::string& text, const MobileNumber& number, const std::string& signature);
+    bool QueueQuickMessage(const std::string& text, const MobileNumber& number,
+                           const std::string& signature) override;
+    // The desktop strip while it is shown.
+    QuickSendStrip* strip() const { return m_strip; }
     // The application's part of the routing (the about box and such); not owned.
     void SetApplicationTarget(CommandTarget* target);
 
@@ -138,6 +143,14 @@ protected:
 
 private:
     void ShowNews(const std::string& title, const std::string& text) override;
+
+    // What the strip asks of the window.
+    bool MainWindowVisible() const override;
+    const SmsRecord& TemplateMessage() override;
+    int MaxChars() const override;
+    bool DifferentColours() const override;
+    void Execute(int commandId) override;
+    void destroyStrip();
 
     void createPages();
     void reloadActivePage();
@@ -166,6 +179,8 @@ private:
     QTimer* m_checkTimer = nullptr;
     CommandRouter m_router;
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
+    // A window of its own (no parent): it stays on the desktop while this one hides in the tray.
+    QuickSendStrip* m_strip = nullptr;
 
     std::thread m_probe;
     std::atomic<bool> m_probing{false};

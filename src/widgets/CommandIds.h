@@ -76,4 +76,9 @@ inline constexpr int kHideWindow = 32828;
 inline constexpr int kBringToFront = 32837;
 inline constexpr int kCloseProgram = 32829;
 
+// The desktop strip's menu
+inline constexpr int kStripAlwaysOnTop = 32834;
+inline constexpr int kStripAutoHide = 32833;
+inline constexpr int kCloseStrip = 32850;
+
 } // namespace quillon::CommandId

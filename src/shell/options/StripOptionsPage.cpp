@@ -1,10 +1,13 @@
 #include "shell/options/StripOptionsPage.h"
 
 #include "shell/options/OptionsForm.h"
+#include "strip/AppBarWindow.h"
+#include "widgets/UiText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -14,6 +17,8 @@ namespace {
 
 constexpr int kTop = 1;
 constexpr int kBottom = 3;
+// Said where the strip cannot dock (no X11 session): it opens as a normal window.
+constexpr int kCannotDockText = 36018;
 
 } // namespace
 
@@ -38,6 +43,12 @@ StripOptionsPage::StripOptionsPage(QWidget* parent)
     layout->addWidget(m_autoHide);
     layout->addWidget(m_alwaysOnTop);
     layout->addWidget(group);
+    if (!AppBarWindow::CanDock()) {
+        auto* note = new QLabel(ui::text(kCannotDockText), this);
+        note->setObjectName(QStringLiteral("stripDockNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addStretch();
 
     connect(m_position, &QButtonGroup::buttonClicked, this,

@@ -1,0 +1,363 @@
+#include "strip/QuickSendStrip.h"
+
+#include "compose/ComposePage.h"
+#include "phonebook/PhoneBook.h"
+#include "queue/QueuePage.h"
+#include "queue/SendWorker.h"
+#include "queue/SmsQueue.h"
+#include "settings/Credentials.h"
+#include "settings/Options.h"
+#include "shell/MainWindow.h"
+#include "shell/options/OptionsDialog.h"
+#include "shell/options/OptionsForm.h"
+#include "shell/options/OptionsPage.h"
+#include "strip/QuickSendTextEdit.h"
+#include "widgets/CommandIds.h"
+
+#include "GatewaySim.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "TestInstallation.h"
+#include "WidgetTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillon;
+using test::ScriptedMessageBox;
+using test::TempDir;
+using test::waitUntil;
+using test::writeAll;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+
+// A main window over the gateway simulator whose options show the strip, with a stored login and a
+// small phonebook.
+class QuickSendStripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim.addAccount("mario", "segreta");
+        ASSERT_TRUE(sim.start());
+        test::writeInstallation(program, sim);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        sim.stop();
+    }
+
+    void start()
+    {
+        writeAll(data.file("options.ini"), std::string(test::kQuietOptions) + "[DEDEravu]\nShowStrip=1\n");
+        ASSERT_TRUE(Credentials(data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
+        window = std::make_unique<MainWindow>(test::startIn(program, data));
+        ASSERT_TRUE(window->Initialize());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        addContact("Franco", "Rossi", "320", "5550001");
+        addContact("Anna", "", "347", "5550002");
+        strip = window->strip();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip));
+    }
+
+    void addContact(const std::string& nome, const std::string& cognome, const std::string& oppref,
+                    const std::string& numero)
+    {
+        Contact c;
+        c.nome = nome;
+        c.cognome = cognome;
+        c.oppref = oppref;
+        c.numero = numero;
+        window->phoneBook().AddContact(c);
+    }
+
+    void choose(const QString& shown)
+    {
+        const int row = strip->recipients()->findText(shown);
+        ASSERT_GE(row, 0) << shown.toStdString();
+        strip->recipients()->setCurrentIndex(row);
+    }
+
+    size_t queued() const { return window->queuePage()->queue().Count(SmsQueue::List::Queue); }
+
+    // The strip's menu item of a command, or null when the menu does not offer it.
+    QAction* menuItem(int id) const
+    {
+        for (QAction* action : strip->PrepareMenu()->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == id)
+                return action;
+        }
+        return nullptr;
+    }
+
+    GatewaySim sim;
+    TempDir program;
+    TempDir data;
+    std::unique_ptr<MainWindow> window;
+    QuickSendStrip* strip = nullptr;
+};
+
+// Nothing is queued without a text or without a recipient, and what was typed stays to be completed.
+TEST_F(QuickSendStripTest, SendingNeedsATextAndARecipient)
+{
+    ScriptedMessageBox boxes;
+    start();
+    boxes.expect("Non è stato impostato il testo del messaggio");
+    QTest::mouseClick(strip->sendButton(), Qt::LeftButton);
+    boxes.verify();
+
+    QTest::keyClicks(strip->textEdit(), QStringLiteral("Ciao"));
+    boxes.expect("Non è stato selezionato nessun destinatario");
+    QTest::mouseClick(strip->sendButton(), Qt::LeftButton);
+    boxes.verify();
+
+    for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.title, "Attenzione");
+        EXPECT_EQ(box.icon, MessageBox::Icon::Information);
+    }
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(strip->textEdit()->PlainText(), QStringLiteral("Ciao"));
+}
+
+// Enter sends from the text and from the recipient list alike; the text empties for the next message.
+// Esc cancels nothing and closes nothing.
+TEST_F(QuickSendStripTest, EnterSendsLikeTheButtonAndEscLeavesTheStripOpen)
+{
+    ScriptedMessageBox boxes;
+    start();
+    choose(QStringLiteral("Franco Rossi"));
+    strip->textEdit()->setFocus();
+    QTest::keyClicks(strip->textEdit(), QStringLiteral("Primo"));
+    QTest::keyClick(strip->textEdit(), Qt::Key_Return);
+    EXPECT_EQ(queued(), 1u);
+    EXPECT_TRUE(strip->textEdit()->PlainText().isEmpty());
+    EXPECT_EQ(strip->focusWidget(), strip->textEdit());
+
+    QTest::keyClicks(strip->textEdit(), QStringLiteral("Secondo"));
+    strip->recipients()->setFocus();
+    QTest::keyClick(strip->recipients(), Qt::Key_Enter);
+    EXPECT_EQ(queued(), 2u);
+
+    QTest::keyClicks(strip->textEdit(), QStringLiteral("Terzo"));
+    QTest::mouseClick(strip->sendButton(), Qt::LeftButton);
+    ASSERT_EQ(queued(), 3u);
+    std::vector<std::string> texts;
+    window->queuePage()->queue().ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position, const SmsRecord& r) {
+        texts.push_back(r.text);
+        EXPECT_EQ(r.recipient.numero, "5550001");
+    });
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Primo", "Secondo", "Terzo"}));
+
+    QTest::keyClicks(strip->textEdit(), QStringLiteral("Quarto"));
+    QTest::keyClick(strip->textEdit(), Qt::Key_Escape);
+    QTest::keyClick(strip->recipients(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(window->strip(), strip);
+    EXPECT_EQ(strip->textEdit()->PlainText(), QStringLiteral("Quarto"));
+    EXPECT_EQ(queued(), 3u);
+    boxes.verify();
+}
+
+// The recipients are the phonebook's, at once after a change; the choice survives a change that keeps
+// its contact, and the tooltip names it with its number.
+TEST_F(QuickSendStripTest, TheRecipientsFollowThePhoneBookAndTheToolTipShowsTheNumber)
+{
+    start();
+    QComboBox* list = strip->recipients();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Anna"));
+    EXPECT_EQ(list->maxVisibleItems(), 10);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_TRUE(list->toolTip().isEmpty());
+
+    choose(QStringLiteral("Franco Rossi"));
+    EXPECT_EQ(list->toolTip(), QStringLiteral("Franco Rossi, +39-320-5550001"));
+    addContact("Bice", "", "333", "5550003");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(1), QStringLiteral("Bice"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("Franco Rossi"));
+    EXPECT_EQ(strip->ChosenContact()->numero, "5550001");
+
+    PhoneBook& book = window->phoneBook();
+    book.RemoveAt(book.FindNode(strip->ChosenContact()));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(strip->ChosenContact(), nullptr);
+    EXPECT_TRUE(list->toolTip().isEmpty());
+}
+
+// With "DifferentColors" the text shows where it will be cut: the second part red, the first black;
+// without it, all black. Colouring is no edit: the caret stays where it was.
+TEST_F(QuickSendStripTest, ATextLongerThanOneMessageShowsItsSecondPartRed)
+{
+    for (const bool different : {true, false}) {
+        SCOPED_TRACE(different);
+        start();
+        window->options().differentColors = different;
+        choose(QStringLiteral("Anna"));
+        QuickSendTextEdit* text = strip->textEdit();
+        const QString typed = QString(300, QLatin1Char('x'));
+        text->setFocus();
+        QTest::keyClicks(text, typed);
+        text->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text, QStringLiteral("A"));
+        EXPECT_EQ(text->CaretPosition(), 1);
+        EXPECT_EQ(text->ColourAt(0), kBlack);
+        EXPECT_EQ(text->ColourAt(250), different ? kRed : kBlack);
+        if (different) {
+            // Where the parts meet, in view.
+            QTextCursor caret = text->textCursor();
+            caret.setPosition(200);
+            text->setTextCursor(caret);
+            test::saveScreenshot(strip, QStringLiteral("strip-with-text"));
+            EXPECT_EQ(strip->height(), strip->minimumHeight());
+        }
+        window.reset();
+    }
+}
+
+// The menu offers "Mostra Quillon" or "Nascondi Quillon" as the window is hidden or shown, and its
+// check marks follow the bar's state as the menu changes it.
+TEST_F(QuickSendStripTest, TheMenuFollowsTheWindowAndTheBarsState)
+{
+    start();
+    EXPECT_NE(menuItem(CommandId::kHideWindow), nullptr);
+    EXPECT_EQ(menuItem(CommandId::kShowWindow), nullptr);
+    QStringList texts;
+    for (QAction* action : strip->PrepareMenu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Sempre in primo piano", "Nascondi automaticamente", "-", "Chiudi DEDEravu",
+                                  "-", "Nascondi Quillon", "Chiudi Quillon"}));
+
+    QMenu* menu = strip->PrepareMenu();
+    menu->popup(strip->mapToGlobal(QPoint(20, 5)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    test::saveScreenshot(menu, QStringLiteral("strip-menu"));
+    menu->hide();
+
+    menuItem(CommandId::kHideWindow)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_NE(menuItem(CommandId::kShowWindow), nullptr);
+    EXPECT_EQ(menuItem(CommandId::kHideWindow), nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    menuItem(CommandId::kShowWindow)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+
+    EXPECT_TRUE(menuItem(CommandId::kStripAlwaysOnTop)->isChecked());
+    EXPECT_FALSE(menuItem(CommandId::kStripAutoHide)->isChecked());
+    menuItem(CommandId::kStripAlwaysOnTop)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !menuItem(CommandId::kStripAlwaysOnTop)->isChecked(); }));
+    EXPECT_FALSE(window->options().alwaysOnTop);
+    menuItem(CommandId::kStripAutoHide)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return menuItem(CommandId::kStripAutoHide)->isChecked(); }));
+    EXPECT_TRUE(window->options().autoHide);
+    EXPECT_FALSE(menuItem(CommandId::kStripAlwaysOnTop)->isChecked());
+}
+
+TEST_F(QuickSendStripTest, ClosingTheStripFromItsMenuTurnsShowStripOff)
+{
+    start();
+    menuItem(CommandId::kCloseStrip)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window->strip() == nullptr; }));
+    EXPECT_FALSE(window->options().showStrip);
+    // The window still works without it, and brings it back when asked.
+    window->options().showStrip = true;
+    window->UpdateStrip();
+    ASSERT_NE(window->strip(), nullptr);
+    EXPECT_EQ(window->strip()->recipients()->count(), 2);
+}
+
+// The logo leads to the strip's page; with no address to open, the error says so.
+TEST_F(QuickSendStripTest, TheLogoWithoutAnAddressSaysItCannotConnect)
+{
+    ScriptedMessageBox boxes;
+    start();
+    boxes.expect("Impossibile collegarsi. Errore 2");
+    QTest::mouseClick(strip->logo(), Qt::LeftButton, {}, QPoint(10, 10));
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Impossibile collegarsi. Errore 2");
+    EXPECT_EQ(boxes.shown()[0].title, "Attenzione");
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Warning);
+}
+
+// The same text to the same number reaches the gateway in the same parts whether it was written on the
+// compose page or in the strip.
+TEST_F(QuickSendStripTest, AMessageFromTheStripReachesTheGatewayLikeOneFromTheComposePage)
+{
+    ScriptedMessageBox boxes;
+    start();
+    // The compose page queues a text longer than one message only when splitting is allowed.
+    window->options().allowSplitting = true;
+    const QString message = QStringLiteral("Ci vediamo alle otto davanti al cinema, è già tutto pronto: ") +
+                            QString(120, QLatin1Char('z')) + QStringLiteral(" fine.");
+
+    ComposePage* compose = window->composePage();
+    compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))->setChecked(true);
+    const auto field = [&](int id) { return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); };
+    field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
+    field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
+    field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
+    field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
+    compose->textEdit()->insertPlainText(message);
+    ASSERT_TRUE(window->RouteCommand(CommandId::kQueueMessage));
+    ASSERT_TRUE(window->RouteCommand(CommandId::kSendNow));
+    ASSERT_TRUE(waitUntil([&] { return queued() == 0 && !sim.messages().empty(); }, 20000));
+    window->queuePage()->worker().Wait();
+    const size_t fromCompose = sim.messages().size();
+    ASSERT_GE(fromCompose, 2u) << "the text is longer than one message";
+
+    choose(QStringLiteral("Franco Rossi"));
+    strip->textEdit()->insertPlainText(message);
+    QTest::mouseClick(strip->sendButton(), Qt::LeftButton);
+    ASSERT_EQ(queued(), 1u);
+    ASSERT_TRUE(window->RouteCommand(CommandId::kSendNow));
+    ASSERT_TRUE(waitUntil([&] { return sim.messages().size() == 2 * fromCompose; }, 20000));
+    window->queuePage()->worker().Wait();
+
+    const auto received = sim.messages();
+    for (size_t i = 0; i < fromCompose; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(received[fromCompose + i].ticketValid);
+        EXPECT_EQ(received[fromCompose + i].field("rcpt"), "+393205550001");
+        EXPECT_EQ(received[fromCompose + i].field("data"), received[i].field("data"));
+    }
+    boxes.verify();
+}
+
+// Where the strip cannot dock (here: no X11 session) its options page says it opens as a normal window.
+TEST_F(QuickSendStripTest, TheOptionsPageSaysWhenTheStripCannotDock)
+{
+    start();
+    ASSERT_FALSE(AppBarWindow::CanDock());
+    OptionsDialog dialog(OptionsForm::From(window->options()), program.path(), window->phoneBook(), {},
+                         window.get());
+    dialog.show();
+    dialog.tabs()->setCurrentIndex(OptionsDialog::kStripPage);
+    QWidget* page = dialog.page(OptionsDialog::kStripPage);
+    auto* note = page->findChild<QLabel*>(QStringLiteral("stripDockNote"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("X11")));
+    test::saveScreenshot(&dialog, QStringLiteral("options-strip-page"));
+}
+
+} // namespace
