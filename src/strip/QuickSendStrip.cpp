@@ -109,7 +109,7 @@ void QuickSendStrip::buildControls()
     m_recipients->setMaxVisibleItems(10);
     // Measured from a length, not from every contact of a long phonebook.
     m_recipients->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_recipients->setMinimumContentsLength(24);
+    m_recipients->setMinimumContentsLength(18);
     m_recipients->setAccessibleName(QStringLiteral("Destinatario"));
     m_recipients->setCurrentIndex(-1);
 

@@ -1,0 +1,1 @@
+quillon_add_bench(bench_quicksend SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/QuickSendRecipientsBench.cpp LIBS quillon_model)
