@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QUrl>
@@ -110,12 +111,15 @@ void QuickSendStrip::buildControls()
     // Measured from a length, not from every contact of a long phonebook.
     m_recipients->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_recipients->setMinimumContentsLength(18);
-    m_recipients->setAccessibleName(QStringLiteral("Destinatario"));
+    // One row's height for all: the drop-down opens without measuring every contact.
+    if (auto* rows = qobject_cast<QListView*>(m_recipients->view()))
+        rows->setUniformItemSizes(true);
+    m_recipients->setAccessibleName(text(kRecipientName));
     m_recipients->setCurrentIndex(-1);
 
     m_text = new QuickSendTextEdit(this);
     m_text->setObjectName(QStringLiteral("stripText"));
-    m_text->setAccessibleName(QStringLiteral("Testo del messaggio"));
+    m_text->setAccessibleName(text(kTextName));
 
     m_send = new QPushButton(text(kSendText), this);
     m_send->setObjectName(QStringLiteral("stripSend"));

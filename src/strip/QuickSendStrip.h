@@ -34,6 +34,9 @@ public:
     static constexpr int kShowWindowText = 36015;
     static constexpr int kHideWindowText = 36016;
     static constexpr int kCloseProgramText = 36017;
+    // What a screen reader calls the list and the text.
+    static constexpr int kRecipientName = 36019;
+    static constexpr int kTextName = 36020;
     static constexpr int kCannotConnectText = 31415;
     static constexpr int kInformationAddress = 32862;
     // The error shown when there is no address to open, and when opening it failed.

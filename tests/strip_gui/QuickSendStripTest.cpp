@@ -185,6 +185,9 @@ TEST_F(QuickSendStripTest, TheRecipientsFollowThePhoneBookAndTheToolTipShowsTheN
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(0), QStringLiteral("Anna"));
     EXPECT_EQ(list->maxVisibleItems(), 10);
+    // Screen readers name what Tab reaches.
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Destinatario"));
+    EXPECT_EQ(strip->textEdit()->accessibleName(), QStringLiteral("Testo del messaggio"));
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_TRUE(list->toolTip().isEmpty());
 
