@@ -1,0 +1,115 @@
+// The quick-send strip over 100,000 contacts: what a phonebook change costs the strip on screen (its
+// drop-down rebuilt, the choice kept), and opening the drop-down, beside the phonebook list's model
+// rebuilt after the same change (the anchor). Run them interleaved:
+//   bench_quicksendstrip --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
+#include "BenchData.h"
+
+#include "phonebook/PhoneBook.h"
+#include "phonebook/PhoneBookTableModel.h"
+#include "strip/QuickSendHost.h"
+#include "strip/QuickSendStrip.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace quillon;
+
+namespace {
+
+constexpr size_t kContacts = 100000;
+
+PhoneBook& phoneBook()
+{
+    static PhoneBook* book = [] {
+        auto* b = new PhoneBook;
+        std::mt19937 random(7);
+        PhoneBook::ContactList list;
+        for (size_t i = 0; i < kContacts; ++i)
+            list.push_back(bench::randomContact(random, i));
+        b->AppendContacts(std::move(list));
+        return b;
+    }();
+    return *book;
+}
+
+// The strip's host with nothing behind it: these runs never send.
+class IdleHost : public QuickSendHost
+{
+public:
+    bool QueueQuickMessage(const std::string&, const MobileNumber&, const std::string&) override
+    {
+        return false;
+    }
+    bool MainWindowVisible() const override { return true; }
+    const SmsRecord& TemplateMessage() override { return m_template; }
+    int MaxChars() const override { return 160; }
+    bool DifferentColours() const override { return true; }
+    void Execute(int) override {}
+
+private:
+    SmsRecord m_template;
+};
+
+// One contact added and taken away again, outside the timing.
+template <typename Rebuild> void afterEachChange(benchmark::State& state, Rebuild rebuild)
+{
+    PhoneBook& book = phoneBook();
+    Contact extra;
+    extra.nome = "Nuovo";
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.SuspendNotifications();
+        book.RemoveAt(book.AddContact(extra));
+        book.ResumeNotifications();
+        state.ResumeTiming();
+        rebuild();
+    }
+}
+
+void BM_StripAfterPhoneBookChange(benchmark::State& state)
+{
+    IdleHost host;
+    QuickSendStrip strip(host, phoneBook());
+    strip.show();
+    strip.OnPhoneBookChanged();
+    strip.recipients()->setCurrentIndex(kContacts / 2);
+    afterEachChange(state, [&] {
+        strip.OnPhoneBookChanged();
+        QApplication::processEvents();
+    });
+    state.counters["rows"] = strip.recipients()->count();
+}
+BENCHMARK(BM_StripAfterPhoneBookChange)->Unit(benchmark::kMillisecond);
+
+void BM_StripOpenDropDown(benchmark::State& state)
+{
+    IdleHost host;
+    QuickSendStrip strip(host, phoneBook());
+    strip.show();
+    strip.OnPhoneBookChanged();
+    for (auto _ : state) {
+        strip.recipients()->showPopup();
+        QApplication::processEvents();
+        state.PauseTiming();
+        strip.recipients()->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StripOpenDropDown)->Unit(benchmark::kMillisecond);
+
+// The anchor: the phonebook page's list, which rebuilds on the same notification.
+void BM_PhoneBookListRebuild(benchmark::State& state)
+{
+    PhoneBookTableModel model(phoneBook());
+    // Rebuilt in the timing only, like the strip (the notification comes outside it).
+    phoneBook().RemoveObserver(&model);
+    afterEachChange(state, [&] { model.OnPhoneBookChanged(); });
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_PhoneBookListRebuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
