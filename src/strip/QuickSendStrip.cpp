@@ -6,6 +6,7 @@
 #include "compose/PartColouring.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
+#include "strip/ListDropDownStyle.h"
 #include "strip/QuickSendHost.h"
 #include "strip/QuickSendRecipients.h"
 #include "strip/QuickSendTextEdit.h"
@@ -21,6 +22,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QUrl>
 
 #include <algorithm>
@@ -111,7 +113,12 @@ void QuickSendStrip::buildControls()
     // Measured from a length, not from every contact of a long phonebook.
     m_recipients->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_recipients->setMinimumContentsLength(18);
-    // One row's height for all: the drop-down opens without measuring every contact.
+    // A list below, ten rows high, that opens without measuring every contact.
+    auto* style = new ListDropDownStyle(QStyleFactory::create(m_recipients->style()->name()));
+    style->setParent(m_recipients);
+    m_recipients->setStyle(style);
+    // The list took its scroll bar rule from the style it was made with.
+    m_recipients->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* rows = qobject_cast<QListView*>(m_recipients->view()))
         rows->setUniformItemSizes(true);
     m_recipients->setAccessibleName(text(kRecipientName));

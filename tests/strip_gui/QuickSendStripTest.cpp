@@ -25,8 +25,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -199,9 +201,22 @@ TEST_F(QuickSendStripTest, TheRecipientsFollowThePhoneBookAndTheToolTipShowsTheN
     EXPECT_EQ(list->currentText(), QStringLiteral("Franco Rossi"));
     EXPECT_EQ(strip->ChosenContact()->numero, "5550001");
 
+    // Ten entries in view, the others behind the scroll bar.
+    for (int i = 0; i < 12; ++i)
+        addContact("Zeno", std::to_string(i), "333", std::to_string(5560000 + i));
+    list->showPopup();
+    QListView* rows = qobject_cast<QListView*>(list->view());
+    ASSERT_TRUE(waitUntil([&] { return rows->isVisible(); }));
+    const int rowHeight = rows->visualRect(list->model()->index(0, 0)).height();
+    EXPECT_NEAR(rows->viewport()->height(), 10 * rowHeight, rowHeight / 2);
+    EXPECT_TRUE(waitUntil([&] { return rows->verticalScrollBar()->isVisible(); }));
+    test::saveScreenshot(rows->window(), QStringLiteral("strip-recipients-open"));
+    list->hidePopup();
+    EXPECT_EQ(list->currentText(), QStringLiteral("Franco Rossi"));
+
     PhoneBook& book = window->phoneBook();
     book.RemoveAt(book.FindNode(strip->ChosenContact()));
-    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->count(), 14);
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_EQ(strip->ChosenContact(), nullptr);
     EXPECT_TRUE(list->toolTip().isEmpty());
