@@ -40,11 +40,11 @@ TEST(QuickSendRecipientsTest, ListsEveryContactByItsShortTextInOrderAndKnowsWhic
     book.AddContact(contact("Luca", "Bianchi", "casa", "1000004"));
     book.AddContact(contact("Annamaria", "", "", "1000003"));
     book.AddContact(contact("Luca", "Bianchi", "lavoro", "1000002"));
-    book.AddContact(contact("Beppe", "", "", "1000005"));
+    book.AddContact(contact("Beppe", "", "bar", "1000005"));
 
     QuickSendRecipients list;
     list.Rebuild(book);
-    EXPECT_EQ(shown(list), (std::vector<std::string>{"anna Verdi", "Annamaria", "Beppe",
+    EXPECT_EQ(shown(list), (std::vector<std::string>{"anna Verdi", "Annamaria", "Beppe (bar)",
                                                      "Luca Bianchi (casa)", "Luca Bianchi (lavoro)"}));
     for (int row = 0; row < list.rowCount(); ++row) {
         const Contact* c = list.ContactAt(row);
