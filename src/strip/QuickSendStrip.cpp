@@ -13,6 +13,7 @@
 #include "widgets/AppIcons.h"
 #include "widgets/CommandIds.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -315,6 +316,12 @@ void QuickSendStrip::contextMenuEvent(QContextMenuEvent* event)
 {
     showMenuAt(event->globalPos());
     event->accept();
+}
+
+void QuickSendStrip::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    m_host.Execute(CommandId::kCloseStrip);
 }
 
 void QuickSendStrip::keyPressEvent(QKeyEvent* event)

@@ -74,6 +74,8 @@ protected:
     void OnBarClicked(QPoint local) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Closed by the window manager (a strip that could not dock has a title bar): as "Chiudi DEDEravu".
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();

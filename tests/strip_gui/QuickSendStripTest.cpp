@@ -296,6 +296,13 @@ TEST_F(QuickSendStripTest, ClosingTheStripFromItsMenuTurnsShowStripOff)
     menuItem(CommandId::kCloseStrip)->trigger();
     ASSERT_TRUE(waitUntil([&] { return window->strip() == nullptr; }));
     EXPECT_FALSE(window->options().showStrip);
+    // Closed by its title bar where it could not dock, the same.
+    window->options().showStrip = true;
+    window->UpdateStrip();
+    ASSERT_NE(window->strip(), nullptr);
+    window->strip()->close();
+    ASSERT_TRUE(waitUntil([&] { return window->strip() == nullptr; }));
+    EXPECT_FALSE(window->options().showStrip);
     // The window still works without it, and brings it back when asked.
     window->options().showStrip = true;
     window->UpdateStrip();
