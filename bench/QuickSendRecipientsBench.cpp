@@ -2,6 +2,7 @@
 // the phonebook list's own rebuild after the same change (the anchor). Run them interleaved:
 //   bench_quicksend --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
 #include "BenchData.h"
+#include "QuickSendBenchData.h"
 
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookTableModel.h"
@@ -15,37 +16,9 @@ using namespace quillon;
 
 namespace {
 
-constexpr size_t kContacts = 100000;
-
-PhoneBook& phoneBook()
-{
-    static PhoneBook* book = [] {
-        auto* b = new PhoneBook;
-        std::mt19937 random(7);
-        PhoneBook::ContactList list;
-        for (size_t i = 0; i < kContacts; ++i)
-            list.push_back(bench::randomContact(random, i));
-        b->AppendContacts(std::move(list));
-        return b;
-    }();
-    return *book;
-}
-
-// One contact added and taken away again, outside the timing.
-template <typename Rebuild> void afterEachChange(benchmark::State& state, Rebuild rebuild)
-{
-    PhoneBook& book = phoneBook();
-    Contact extra;
-    extra.nome = "Nuovo";
-    for (auto _ : state) {
-        state.PauseTiming();
-        book.SuspendNotifications();
-        book.RemoveAt(book.AddContact(extra));
-        book.ResumeNotifications();
-        state.ResumeTiming();
-        rebuild();
-    }
-}
+using bench::afterEachChange;
+using bench::kContacts;
+using bench::phoneBook;
 
 void BM_StripRecipientsRebuild(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 // rebuilt after the same change (the anchor). Run them interleaved:
 //   bench_quicksendstrip --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
 #include "BenchData.h"
+#include "QuickSendBenchData.h"
 
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookTableModel.h"
@@ -19,21 +20,9 @@ using namespace quillon;
 
 namespace {
 
-constexpr size_t kContacts = 100000;
-
-PhoneBook& phoneBook()
-{
-    static PhoneBook* book = [] {
-        auto* b = new PhoneBook;
-        std::mt19937 random(7);
-        PhoneBook::ContactList list;
-        for (size_t i = 0; i < kContacts; ++i)
-            list.push_back(bench::randomContact(random, i));
-        b->AppendContacts(std::move(list));
-        return b;
-    }();
-    return *book;
-}
+using bench::afterEachChange;
+using bench::kContacts;
+using bench::phoneBook;
 
 // The strip's host with nothing behind it: these runs never send.
 class IdleHost : public QuickSendHost
@@ -52,22 +41,6 @@ public:
 private:
     SmsRecord m_template;
 };
-
-// One contact added and taken away again, outside the timing.
-template <typename Rebuild> void afterEachChange(benchmark::State& state, Rebuild rebuild)
-{
-    PhoneBook& book = phoneBook();
-    Contact extra;
-    extra.nome = "Nuovo";
-    for (auto _ : state) {
-        state.PauseTiming();
-        book.SuspendNotifications();
-        book.RemoveAt(book.AddContact(extra));
-        book.ResumeNotifications();
-        state.ResumeTiming();
-        rebuild();
-    }
-}
 
 void BM_StripAfterPhoneBookChange(benchmark::State& state)
 {

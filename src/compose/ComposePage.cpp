@@ -76,34 +76,6 @@ std::string lastCharacters(const std::string& text, size_t count)
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
-// Text positions (one per Windows-1252 character) as positions of the control, which holds a
-// character outside the basic plane as two units; the same numbers when there is none.
-std::vector<MessageTextEdit::Range> toControlRanges(const std::vector<PartColouring::Range>& ranges,
-                                                    const QString& text)
-{
-    std::vector<MessageTextEdit::Range> out;
-    out.reserve(ranges.size());
-    const bool hasPairs = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isHighSurrogate(); });
-    if (!hasPairs) {
-        for (const PartColouring::Range& r : ranges)
-            out.push_back({r.start, r.end});
-        return out;
-    }
-    std::vector<int> position; // text position -> control position
-    position.reserve(static_cast<size_t>(text.size()) + 1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        position.push_back(static_cast<int>(i));
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-    }
-    position.push_back(static_cast<int>(text.size()));
-    const int last = static_cast<int>(position.size()) - 1;
-    for (const PartColouring::Range& r : ranges)
-        out.push_back({position[static_cast<size_t>(std::min(r.start, last))],
-                       position[static_cast<size_t>(std::min(r.end, last))]});
-    return out;
-}
-
 // A contact as IsSameContact compares them: the number as it is, the name ignoring case.
 std::string contactKey(const Contact& c)
 {
@@ -479,7 +451,7 @@ void ComposePage::Recount()
 
     std::vector<MessageTextEdit::Range> second;
     if (options.differentColors) {
-        second = toControlRanges(
+        second = MessageTextEdit::ControlRanges(
             PartColouring::SecondColourRanges(result.parts, static_cast<int>(m_templ.text.size())), text);
     }
     m_text->SetColours(color1, color2, second);

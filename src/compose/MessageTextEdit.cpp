@@ -217,4 +217,30 @@ void MessageTextEdit::contextMenuEvent(QContextMenuEvent* event)
         emit contextMenuWanted(viewport()->mapToGlobal(cursorRect().bottomLeft()));
 }
 
+std::vector<MessageTextEdit::Range>
+MessageTextEdit::ControlRanges(const std::vector<PartColouring::Range>& ranges, const QString& text)
+{
+    std::vector<MessageTextEdit::Range> out;
+    out.reserve(ranges.size());
+    const bool hasPairs = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isHighSurrogate(); });
+    if (!hasPairs) {
+        for (const PartColouring::Range& r : ranges)
+            out.push_back({r.start, r.end});
+        return out;
+    }
+    std::vector<int> position; // text position -> control position
+    position.reserve(static_cast<size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        position.push_back(static_cast<int>(i));
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    position.push_back(static_cast<int>(text.size()));
+    const int last = static_cast<int>(position.size()) - 1;
+    for (const PartColouring::Range& r : ranges)
+        out.push_back({position[static_cast<size_t>(std::min(r.start, last))],
+                       position[static_cast<size_t>(std::min(r.end, last))]});
+    return out;
+}
+
 } // namespace quillon

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/PartColouring.h"
+
 #include <QColor>
 #include <QTextEdit>
 
@@ -33,6 +35,10 @@ public:
     // The whole text in `base`, the ranges in `second`. Ranges that stay as they were are not drawn
     // again.
     void SetColours(const QColor& base, const QColor& second, const std::vector<Range>& secondRanges);
+    // Text positions (one per Windows-1252 character) as positions of the control, which holds a
+    // character outside the basic plane as two units; the same numbers when there is none.
+    static std::vector<Range> ControlRanges(const std::vector<PartColouring::Range>& ranges,
+                                            const QString& text);
     // The colour the character at a position is drawn in.
     QColor ColourAt(int position) const;
     // The ranges in the second colour as they stand now (they move with the text being edited).

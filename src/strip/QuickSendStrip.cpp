@@ -46,28 +46,6 @@ constexpr int kFrameRoom = 6;
 const QColor kBaseColour(0, 0, 0);
 const QColor kSecondColour(255, 0, 0);
 
-// Text positions (one per Windows-1252 character) as positions of the control, which holds a character
-// outside the basic plane as two units.
-std::vector<MessageTextEdit::Range> toControlRanges(const std::vector<PartColouring::Range>& ranges,
-                                                    const QString& text)
-{
-    std::vector<int> position; // text position -> control position
-    position.reserve(static_cast<size_t>(text.size()) + 1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        position.push_back(static_cast<int>(i));
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-    }
-    position.push_back(static_cast<int>(text.size()));
-    const int last = static_cast<int>(position.size()) - 1;
-    std::vector<MessageTextEdit::Range> out;
-    out.reserve(ranges.size());
-    for (const PartColouring::Range& r : ranges)
-        out.push_back({position[static_cast<size_t>(std::min(r.start, last))],
-                       position[static_cast<size_t>(std::min(r.end, last))]});
-    return out;
-}
-
 QString text(int id)
 {
     return toQString(StringTable::text(id));
@@ -244,7 +222,7 @@ void QuickSendStrip::recolour()
         if (const Contact* contact = ChosenContact())
             record.recipient.AssignFrom(*contact);
         if (const std::optional<SmsPartList> parts = record.Split(m_host.MaxChars())) {
-            second = toControlRanges(
+            second = MessageTextEdit::ControlRanges(
                 PartColouring::SecondColourRanges(*parts, static_cast<int>(record.text.size())), shown);
         }
     }

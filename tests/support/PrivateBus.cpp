@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "ProgramPath.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -32,24 +34,6 @@ const char* const kConfig =
 )";
 
 std::atomic<int> g_connectionNumber{0};
-
-// The program's full path from PATH; empty when it is nowhere.
-std::string findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::string();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "X11Session.h"
 
+#include "ProgramPath.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -25,23 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(10);
 // Where Xvfb finds the pipe it writes its display number to; high enough to be free in the child.
 constexpr int kDisplayFd = 63;
-
-std::string findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::string();
-}
 
 // The test program's environment with some variables replaced (or dropped when the value is null).
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, const char*>>& changes)
