@@ -135,11 +135,19 @@ bool Contact::WriteAsText(std::string& out, int mode) const
 
 std::string Contact::GetShortText() const
 {
-    std::string text = nome;
-    if (!cognome.empty())
-        text += " " + cognome;
-    if (!descrizione.empty())
-        text += " (" + descrizione + ")";
+    // One allocation: lists of every contact are rebuilt from these texts after each change.
+    std::string text;
+    text.reserve(nome.size() + cognome.size() + descrizione.size() + 4);
+    text += nome;
+    if (!cognome.empty()) {
+        text += ' ';
+        text += cognome;
+    }
+    if (!descrizione.empty()) {
+        text += " (";
+        text += descrizione;
+        text += ')';
+    }
     return text;
 }
 

@@ -13,25 +13,6 @@ namespace {
 // The phonebook's shared order by name and surname, whose column is kept for every list by name.
 constexpr int kNameColumn = 1;
 
-// Contact::GetShortText built in one allocation: a phonebook change rebuilds every row, and the
-// temporaries of the general form were most of that time.
-std::string shortText(const Contact& c)
-{
-    std::string text;
-    text.reserve(c.nome.size() + c.cognome.size() + c.descrizione.size() + 4);
-    text += c.nome;
-    if (!c.cognome.empty()) {
-        text += ' ';
-        text += c.cognome;
-    }
-    if (!c.descrizione.empty()) {
-        text += " (";
-        text += c.descrizione;
-        text += ')';
-    }
-    return text;
-}
-
 } // namespace
 
 QuickSendRecipients::QuickSendRecipients(QObject* parent) : QAbstractListModel(parent) {}
@@ -45,7 +26,7 @@ void QuickSendRecipients::Rebuild(const PhoneBook& book)
     const PhoneBook::SortedContacts sorted = book.SortedBy(kNameColumn);
     m_rows.reserve(sorted->size());
     for (const Contact* contact : *sorted)
-        m_rows.push_back({contact, shortText(*contact)});
+        m_rows.push_back({contact, contact->GetShortText()});
     const auto before = [](const Row& a, const Row& b) {
         return ContactSort::CompareNoCase(a.text, b.text) < 0;
     };
