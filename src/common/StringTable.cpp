@@ -25,6 +25,8 @@ constexpr Entry kEntries[] = {
 #include "common/strings/queue.inc"
 #include "common/strings/shell.inc"
 #include "common/strings/strip.inc"
+#include "common/strings/converter.inc"
+#include "common/strings/converter_window.inc"
 };
 
 using Table = std::unordered_map<int, std::string>;
