@@ -28,7 +28,8 @@ public:
         std::vector<std::string> columns;  // the first line's fields
         std::vector<std::string> examples; // the second line's with a header, else the first's
     };
-    static Preview PreviewOf(const std::vector<std::string>& lines, const std::string& delimiter, bool header);
+    static Preview PreviewOf(const std::vector<std::string>& lines, const std::string& delimiter,
+                             bool header);
     // Fails with "Campi non corrispondenti alle impostazioni" at the first row that does not match.
     static ConversionResult Read(const std::vector<std::string>& lines, const std::string& delimiter,
                                  bool header, const FieldMapping& mapping);

@@ -1,0 +1,32 @@
+#include "converter/ConverterSources.h"
+
+#include "common/IniFile.h"
+
+namespace quillon {
+
+ConversionResult OmniSmsSource::Read(const std::string& path)
+{
+    // The group OmniSMS files contacts under when they belong to none.
+    static constexpr std::string_view kNoGroup = "{-none-}";
+    std::string text;
+    if (!IniFile(path).ReadText(text))
+        return ConversionResult::Failed({});
+    const std::vector<std::string> sections = IniFile::SectionNamesFrom(text);
+    if (sections.empty())
+        return ConversionResult::Failed({});
+    ConversionResult result;
+    for (const std::string& section : sections) {
+        for (const IniFile::Entry& entry : IniFile::SectionFrom(text, section)) {
+            Contact contact;
+            contact.nome = entry.first;
+            std::string number = entry.second;
+            contact.ParseNumber(number);
+            contact.descrizione = section == kNoGroup ? std::string() : section;
+            result.contacts.push_back(std::move(contact));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace quillon
