@@ -1,0 +1,89 @@
+#include "converter/ConverterSources.h"
+
+#include "Fixtures.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillon {
+namespace {
+
+std::string numberOf(const Contact& c)
+{
+    return c.intpref + "/" + c.oppref + "/" + c.numero;
+}
+
+std::vector<Contact> vectorOf(const ConversionResult& r)
+{
+    return {r.contacts.begin(), r.contacts.end()};
+}
+
+TEST(NokiaSourceTest, ReadsTheFixedColumnsAfterTheTwoHeadingLines)
+{
+    const ConversionResult r = NokiaSource::Read(test::converterFixture("nokia_datasuite.csv"));
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::vector<Contact> c = vectorOf(r);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].nome, "Mario");
+    EXPECT_EQ(c[0].cognome, "Rossi");
+    EXPECT_EQ(numberOf(c[0]), "39/347/1234567");
+    EXPECT_EQ(c[0].dataNascita.format("%d/%m/%Y"), "12/03/1980");
+    EXPECT_EQ(c[0].email, "mario@example.it");
+    EXPECT_TRUE(c[0].descrizione.empty());
+    // Exactly the 56 fields the layout needs.
+    EXPECT_EQ(c[1].nome, "Lucia");
+    EXPECT_TRUE(c[1].email.empty());
+}
+
+TEST(NokiaSourceTest, FailsOnAShortRowOrAMissingFile)
+{
+    ConversionResult r = NokiaSource::Read(test::converterFixture("nokia_short_row.csv"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Campi non corrispondenti alle impostazioni");
+    EXPECT_TRUE(r.contacts.empty());
+
+    test::TempDir dir;
+    r = NokiaSource::Read(dir.file("manca.csv"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("manca.csv"), std::string::npos);
+}
+
+TEST(OmniSmsSourceTest, EveryEntryIsAContactDescribedByItsGroup)
+{
+    const ConversionResult r = OmniSmsSource::Read(test::converterFixture("omnisms_contacts.ini"));
+    ASSERT_TRUE(r.ok);
+    const std::vector<Contact> c = vectorOf(r);
+    ASSERT_EQ(c.size(), 4u);
+    struct Expected
+    {
+        const char* nome;
+        const char* number;
+        const char* descrizione;
+    } const expected[] = {
+        {"Anna", "39/333/1234567", ""},
+        {"Marco", "39/347/7654321", "Amici"},
+        {"Lucia", "39/320/1112223", "Amici"},
+        {"Ufficio", "39/02/1234567", "Lavoro"},
+    };
+    for (size_t i = 0; i < c.size(); ++i) {
+        EXPECT_EQ(c[i].nome, expected[i].nome);
+        EXPECT_EQ(numberOf(c[i]), expected[i].number) << c[i].nome;
+        EXPECT_EQ(c[i].descrizione, expected[i].descrizione) << c[i].nome;
+    }
+}
+
+TEST(OmniSmsSourceTest, AFileWithoutSectionsFailsSilently)
+{
+    test::TempDir dir;
+    test::writeAll(dir.file("vuoto.ini"), "Anna=+393331234567\r\n");
+    for (const std::string& path : {dir.file("vuoto.ini"), dir.file("manca.ini")}) {
+        const ConversionResult r = OmniSmsSource::Read(path);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.empty());
+    }
+}
+
+} // namespace
+} // namespace quillon
