@@ -1,8 +1,8 @@
 #include "converter/DelimitedText.h"
 
-#include "common/Cp1252.h"
 #include "common/StringTable.h"
 #include "converter/ConverterTexts.h"
+#include "converter/ImportedText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,49 +10,6 @@
 #include <iterator>
 
 namespace quillon {
-
-namespace {
-
-bool isValidUtf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t extra;
-        char32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point are not UTF-8.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 std::optional<std::vector<std::string>>
 DelimitedText::ReadLines(const std::string& path, std::string_view delimiter, std::string& error)
@@ -64,14 +21,7 @@ DelimitedText::ReadLines(const std::string& path, std::string_view delimiter, st
         return std::nullopt;
     }
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string_view bytes(raw);
-    std::string text;
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        text = Cp1252::fromUtf8(bytes.substr(3));
-    else if (isValidUtf8(bytes))
-        text = Cp1252::fromUtf8(bytes);
-    else
-        text = std::move(raw);
+    const std::string text = ImportedText::ToWindows1252(raw);
 
     std::vector<std::string> lines;
     std::string line;
