@@ -22,6 +22,6 @@ inline constexpr int kCannotSave = 37029;          // %s the file
 inline constexpr int kBadDescription = 37030;      // %s the value
 inline constexpr int kConverted = 37031;           // %d the contacts, %s the file
 inline constexpr int kNoContacts = 37032;          // %s the source file
-inline constexpr int kUsage = 37033;
+inline constexpr int kHelpText = 37033;
 
 } // namespace quillon::ConverterTexts

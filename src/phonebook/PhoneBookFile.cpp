@@ -3,6 +3,7 @@
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
 #include "common/Blowfish.h"
+#include "common/Cp1252.h"
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/PeopleText.h"
@@ -82,6 +83,25 @@ int PhoneBookFile::DetectKind(std::string_view head)
     if (magic == kMagicProtected)
         return Protected;
     return kUnknownMagic;
+}
+
+std::string PhoneBookFile::ExtensionOf(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+PhoneBookFile::NameFormat PhoneBookFile::FormatOfName(std::string_view path)
+{
+    const std::string extension = ExtensionOf(path);
+    const auto is = [&](std::string_view known) { return Cp1252::equalsIgnoringCase(extension, known); };
+    if (is("qlx"))
+        return NameFormat::Quillon;
+    if (is("sm2") || is("sms") || is("dat"))
+        return NameFormat::Old;
+    return NameFormat::Unknown;
 }
 
 int PhoneBookFile::DetectKindOfFile(const std::string& path)

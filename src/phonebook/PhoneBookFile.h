@@ -28,6 +28,13 @@ public:
     // list, a ciphertext that is not whole blocks, a record of an unknown layout.
     static constexpr int kDamaged = -5;
 
+    // The formats a file name's extension stands for, compared ignoring case: ".qlx", and the old
+    // ".sm2", ".sms" and ".dat".
+    enum class NameFormat { Quillon, Old, Unknown };
+    static NameFormat FormatOfName(std::string_view path);
+    // What follows the last dot of the file name, empty when it has none.
+    static std::string ExtensionOf(std::string_view path);
+
     // 1, 2 or 5 from the first five bytes; -2 for another magic, -3 for fewer than five bytes.
     static int DetectKind(std::string_view head);
     // The same on a file's first five bytes; 0 when it cannot be opened.

@@ -44,12 +44,14 @@ PhoneBookFileCommands::PhoneBookFileCommands(PhoneBook& phoneBook, PhoneBookWork
 
 PhoneBookFileCommands::Format PhoneBookFileCommands::FormatOf(const QString& path)
 {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension == QLatin1String("qlx"))
+    switch (PhoneBookFile::FormatOfName(path.toStdString())) {
+    case PhoneBookFile::NameFormat::Quillon:
         return Format::Quillon;
-    if (extension == QLatin1String("sm2") || extension == QLatin1String("sms") ||
-        extension == QLatin1String("dat"))
+    case PhoneBookFile::NameFormat::Old:
         return Format::Old;
+    case PhoneBookFile::NameFormat::Unknown:
+        break;
+    }
     return Format::Unknown;
 }
 
