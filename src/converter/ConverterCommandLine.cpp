@@ -6,6 +6,7 @@
 #include "converter/ConverterSources.h"
 #include "converter/ConverterTexts.h"
 #include "converter/DelimitedText.h"
+#include "converter/ImportedText.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
 
@@ -46,7 +47,7 @@ struct Options
 // Filenames and values on the command line are UTF-8; the model's texts are Windows-1252.
 std::string model(const std::string& utf8)
 {
-    return Cp1252::fromUtf8(utf8);
+    return ImportedText::ToWindows1252(utf8);
 }
 
 Failure usage(int id, std::initializer_list<std::string_view> values = {})

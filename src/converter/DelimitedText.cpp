@@ -17,7 +17,8 @@ DelimitedText::ReadLines(const std::string& path, std::string_view delimiter, st
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int reason = errno;
-        error = StringTable::filled(ConverterTexts::kCannotOpenFile, {path, std::strerror(reason)});
+        error = StringTable::filled(ConverterTexts::kCannotOpenFile,
+                                    {ImportedText::ToWindows1252(path), std::strerror(reason)});
         return std::nullopt;
     }
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -123,15 +123,23 @@ bool isQuotedPrintable(std::string_view nameAndParameters)
     return upper(nameAndParameters).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
+// A logical line, with where folded continuations were joined: the whitespace that began each one.
+struct LogicalLine
+{
+    std::string text;
+    std::vector<size_t> folds;
+};
+
 // Logical lines: folded continuations (a leading space or tab) and quoted-printable soft breaks joined.
-std::vector<std::string> logicalLines(std::string_view bytes)
+std::vector<LogicalLine> logicalLines(std::string_view bytes)
 {
     const std::vector<std::string_view> lines = physicalLines(bytes);
-    std::vector<std::string> out;
+    std::vector<LogicalLine> out;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         if (!out.empty() && !line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-            out.back() += line.substr(1);
+            out.back().folds.push_back(out.back().text.size());
+            out.back().text += line;
             continue;
         }
         std::string logical(line);
@@ -144,9 +152,20 @@ std::vector<std::string> logicalLines(std::string_view bytes)
             }
         }
         if (!logical.empty())
-            out.push_back(std::move(logical));
+            out.push_back({std::move(logical), {}});
     }
     return out;
+}
+
+// 2.1 keeps the whitespace of a fold as part of the value; 3.0 and 4.0 drop it.
+std::string unfolded(const LogicalLine& line, const std::string& version)
+{
+    if (version == "2.1" || line.folds.empty())
+        return line.text;
+    std::string text = line.text;
+    for (auto fold = line.folds.rbegin(); fold != line.folds.rend(); ++fold)
+        text.erase(*fold, 1);
+    return text;
 }
 
 std::string toWindows1252(std::string_view bytes, const std::string& charset, const std::string& version)
@@ -194,7 +213,8 @@ std::vector<VCardReader::Card> VCardReader::Parse(std::string_view bytes)
         bytes.remove_prefix(3);
     std::vector<Card> cards;
     bool inCard = false;
-    for (const std::string& line : logicalLines(bytes)) {
+    for (const LogicalLine& folded : logicalLines(bytes)) {
+        const std::string line = unfolded(folded, inCard ? cards.back().version : std::string());
         const size_t colon = valueColon(line);
         if (colon == std::string::npos)
             continue;

@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/StringTable.h"
 #include "converter/ConverterTexts.h"
+#include "converter/ImportedText.h"
 #include "converter/VCardReader.h"
 
 #include <cerrno>
@@ -130,8 +131,8 @@ ConversionResult VCardSource::Read(const std::string& path, Description descript
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int reason = errno;
-        return ConversionResult::Failed(
-            StringTable::filled(ConverterTexts::kCannotOpenFile, {path, std::strerror(reason)}));
+        return ConversionResult::Failed(StringTable::filled(
+            ConverterTexts::kCannotOpenFile, {ImportedText::ToWindows1252(path), std::strerror(reason)}));
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ConversionResult result;

@@ -119,6 +119,10 @@ TEST(ConverterCommandLineTest, FailuresSayWhyAndWriteNothing)
         {{"--csv", dir.file("manca.csv"), "--map", "nome=0", "--output", out},
          1,
          "Impossibile aprire il file \"" + dir.file("manca.csv") + "\": No such file or directory"},
+        // File names are UTF-8 on the command line and in its messages.
+        {{"--vcard", dir.file("rubrica però.vcf"), "--output", out},
+         1,
+         "Impossibile aprire il file \"" + dir.file("rubrica però.vcf") + "\""},
         {{"--csv", csv, "--map", "nome=x", "--output", out},
          2,
          "Corrispondenza dei campi non valida: \"nome=x\""},
