@@ -5,9 +5,9 @@
 #include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
+#include "phonebook/PhoneBookSaveStep.h"
 #include "phonebook/PhoneBookTexts.h"
 #include "widgets/Choosers.h"
-#include "widgets/UiText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,45 +98,7 @@ void PhoneBookFileCommands::Open(bool append)
 
 void PhoneBookFileCommands::SaveCopy()
 {
-    FileDialogRequest request = phoneBookRequest(QStringLiteral("Salva con nome"));
-    request.overwritePrompt = true;
-    request.optionText = QString::fromLatin1(kProtectOption);
-    request.optionChecked = false;
-    const std::optional<FileDialogChoice> choice = Choosers::instance().saveFileFor(m_parent, request);
-    if (!choice)
-        return;
-    const std::string path = filePath(choice->path);
-    const bool protect = choice->option;
-
-    int result = PhoneBookFile::kOk;
-    switch (FormatOf(choice->path)) {
-    case Format::Quillon: {
-        std::string password;
-        if (protect) {
-            std::optional<std::string> typed = PasswordDialog::Ask(m_parent);
-            if (!typed)
-                return;
-            password = std::move(*typed);
-        }
-        result = m_phoneBook.Write(path, protect ? PhoneBookFile::Protected : PhoneBookFile::Plain, password);
-        // The writer has told the user already when the file could not be written.
-        if (result == PhoneBookFile::kCannotOpen)
-            return;
-        break;
-    }
-    case Format::Old:
-        if (protect) {
-            showError(kNoPasswordForFormat);
-            return;
-        }
-        result = m_phoneBook.ExportOld(path, ui::fromQt(QFileInfo(choice->path).suffix()));
-        break;
-    case Format::Unknown:
-        showError(kUnknownFormat);
-        return;
-    }
-    if (result != PhoneBookFile::kOk)
-        showError(kCannotSave);
+    PhoneBookSaveStep::Run(m_parent, m_phoneBook);
 }
 
 void PhoneBookFileCommands::SaveAsText()
