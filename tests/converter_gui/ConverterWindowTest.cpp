@@ -1,0 +1,147 @@
+#include "converter/ConverterWindow.h"
+
+#include "ConverterGuiSupport.h"
+#include "ScriptedChoosers.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "WidgetTest.h"
+#include "converter/ConverterPage.h"
+#include "converter/CsvConverterPage.h"
+#include "converter/OutlookExpressConverterPage.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+enum Page { kCsv, kOmniSms, kOutlook, kNokia, kOutlookExpress, kVCard };
+
+class ConverterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_window.show(); }
+
+    TempDir m_dir;
+    ScriptedMessageBox m_boxes;
+    ScriptedChoosers m_choosers;
+    ScriptedMapping m_mapping;
+    ConverterWindow m_window;
+};
+
+TEST_F(ConverterWindowTest, ShowsTheSixPagesInOrderWithConvertAndCloseOnly)
+{
+    EXPECT_EQ(m_window.windowTitle(), "Quillon Importer ver 0.7");
+    const QStringList titles = {"File CSV",         "File OmniSMS 3",  "Outlook",
+                                "Nokia Data Suite", "Outlook Express", "vCard"};
+    ASSERT_EQ(m_window.tabs()->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(m_window.tabs()->tabText(i), titles[i]);
+    EXPECT_EQ(m_window.tabs()->currentIndex(), kCsv);
+
+    QStringList buttons;
+    for (QPushButton* button : m_window.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Converti", "Chiudi"}));
+}
+
+TEST_F(ConverterWindowTest, ConvertActsOnAnActivatedPageAndTheWindowStaysOpenAfterASuccess)
+{
+    // The first page is activated with the window.
+    EXPECT_TRUE(m_window.convertButton()->isEnabled());
+
+    auto* csv = static_cast<CsvConverterPage*>(m_window.page(kCsv));
+    csv->pathEdit()->setText(QString::fromStdString(converterGuiFixture("rubrica.csv")));
+    csv->delimiterButton(2)->click();
+    m_mapping.then([](FieldMappingDialog& dialog) { chooseNameSurnameNumber(dialog); });
+    m_choosers.answer(m_dir.file("rubrica.qlx"));
+    m_boxes.expect("Rubrica importata correttamente");
+    m_window.convertButton()->click();
+
+    m_boxes.verify();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].title, "");
+    EXPECT_TRUE(m_window.isVisible());
+    // Converted: the page waits to be activated or changed again.
+    EXPECT_FALSE(m_window.convertButton()->isEnabled());
+    m_window.tabs()->setCurrentIndex(kOmniSms);
+    EXPECT_TRUE(m_window.convertButton()->isEnabled());
+    m_window.tabs()->setCurrentIndex(kCsv);
+    EXPECT_TRUE(m_window.convertButton()->isEnabled());
+
+    // A failure says only what went wrong, and the page stays ready.
+    csv->pathEdit()->clear();
+    m_boxes.expect("Manca il nome del file da convertire");
+    m_window.convertButton()->click();
+    m_boxes.verify();
+    EXPECT_EQ(m_boxes.shown().size(), 2u);
+    EXPECT_TRUE(m_window.convertButton()->isEnabled());
+
+    m_window.closeButton()->click();
+    EXPECT_FALSE(m_window.isVisible());
+}
+
+TEST_F(ConverterWindowTest, OutlookTellsWhyItCannotBeReachedHere)
+{
+    m_window.tabs()->setCurrentIndex(kOutlook);
+    const QString choices[] = {"Secondo nome", "Titolo", "Indirizzo di casa", "Società"};
+    for (int i = 0; i < 4; ++i) {
+        auto* option = m_window.page(kOutlook)->findChild<QRadioButton*>(QStringLiteral("option%1").arg(i));
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(option->text(), choices[i]);
+        EXPECT_EQ(option->isChecked(), i == 0);
+    }
+    m_boxes.expect("CreateDispatch() failed w/error 0x80040154");
+    m_window.convertButton()->click();
+    m_boxes.verify();
+    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_TRUE(m_choosers.requests.empty());
+}
+
+TEST_F(ConverterWindowTest, OutlookExpressShowsTheExportStepsAndOnlyRemindsOfThem)
+{
+    auto* page = static_cast<OutlookExpressConverterPage*>(m_window.page(kOutlookExpress));
+    m_window.tabs()->setCurrentIndex(kOutlookExpress);
+    const QString steps = page->stepsText()->toPlainText();
+    const QStringList lines = steps.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines[0], "1.  Esegui Outlook Express (se non già in esecuzione)");
+    EXPECT_EQ(lines[1], "2.  Apri la rubrica di OE (sulla barra superire premere l'icona \"Outlook\")");
+    EXPECT_EQ(lines[5], "    RICORDANDOTI di mettere l'estensione .csv, premere OK");
+    EXPECT_EQ(lines[6],
+              "6.  Seleziona i campi desiderati. Quillon può memorizzare nome, cognome, email, data di "
+              "nascita, descrizione e numero di cellulare.");
+    EXPECT_EQ(lines[8], "8.  Seleziona nell'utilità di conversione rubrica il pannello \"File CSV\" ");
+    EXPECT_EQ(lines[11], "11. Seleziona la casella \"Considera la prima riga come intesazione dei campi.\"");
+    EXPECT_EQ(lines[13],
+              "13. Apparirà una finestra: impostate le corripsondenze tra i campi di Quillon e quelli "
+              "di Outlook");
+    EXPECT_EQ(lines[17], "17. seleziona il file creato ai punto 12, premere OK");
+    EXPECT_TRUE(page->stepsText()->isReadOnly());
+
+    m_boxes.expect("Leggere le istruzioni su come importare le rubriche di Outlook Express");
+    m_window.convertButton()->click();
+    m_boxes.verify();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].title, "");
+    EXPECT_TRUE(m_choosers.requests.empty());
+}
+
+TEST_F(ConverterWindowTest, EveryPageShowsItsTextsWhole)
+{
+    const char* names[] = {"csv", "omnisms", "outlook", "nokia", "outlook_express", "vcard"};
+    for (int i = 0; i < m_window.tabs()->count(); ++i) {
+        m_window.tabs()->setCurrentIndex(i);
+        SCOPED_TRACE(names[i]);
+        expectNothingClipped(m_window);
+        EXPECT_FALSE(saveScreenshot(&m_window, QStringLiteral("converter_%1").arg(names[i])).isEmpty());
+    }
+}
+
+} // namespace
