@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -152,6 +153,18 @@ TEST_F(CsvConverterPageTest, AFileThatCannotBeReadShowsTheReadersReason)
     EXPECT_EQ(m_mapping.asked, 0);
 }
 
+TEST_F(CsvConverterPageTest, ARowThatDoesNotMatchTheMappingIsToldAndNothingIsSaved)
+{
+    writeAll(m_dir.file("corta.csv"), "Nome;Cognome;Cellulare\r\nMario;Rossi\r\n");
+    m_page.pathEdit()->setText(QString::fromStdString(m_dir.file("corta.csv")));
+    m_mapping.then([](FieldMappingDialog& dialog) { chooseNameSurnameNumber(dialog); });
+    m_boxes.expect("Campi non corrispondenti alle impostazioni");
+    EXPECT_FALSE(m_page.Convert());
+    m_boxes.verify();
+    EXPECT_EQ(m_boxes.shown().back().title, "Attenzione");
+    EXPECT_TRUE(m_choosers.requests.empty());
+}
+
 TEST_F(CsvConverterPageTest, CancelInTheMappingWritesNothingAndSaysNothing)
 {
     m_mapping.then([](FieldMappingDialog& dialog) { dialog.reject(); });
@@ -191,6 +204,13 @@ TEST(FieldMappingDialogTest, OffersTheNamedColumnsSortedAfterTheEmptyEntryWithTh
     dialog.show();
 
     EXPECT_EQ(dialog.windowTitle(), "Corrispondenza campi");
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text :
+         {"Nome:", "Cognome:", "Descrizione:", "Numero di cellulare:", "Indirizzo e-mail",
+          "Data di nascita:", "NB. Selezionare il \"vuoto\" per non associare nessun campo"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     for (int field = 0; field < FieldMapping::kFieldCount; ++field) {
         SCOPED_TRACE(field);
         QComboBox* box = dialog.choice(field);

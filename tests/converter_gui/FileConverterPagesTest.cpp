@@ -80,36 +80,57 @@ TEST(FileConverterPagesTest, OmniSmsStartsOnItsFileUnderWineOnlyWhenItIsThere)
     qputenv("HOME", previous);
 }
 
-TEST(FileConverterPagesTest, VCardConvertsWithTheChosenDescription)
+TEST(FileConverterPagesTest, EachPageSavesTheContactsItReads)
 {
     struct Case
     {
-        int option;
-        const char* description;
+        const char* name;
+        std::function<std::unique_ptr<ConverterPage>()> make;
+        const char* fixture;
+        int option; // the description chosen, -1 for a page without one
+        const char* cognome;
+        const char* descrizione;
+    };
+    const Case cases[] = {
+        {"omnisms", [] { return std::make_unique<OmniSmsConverterPage>(); }, "contacts.ini", -1, "",
+         "Colleghi"},
+        {"nokia", [] { return std::make_unique<NokiaConverterPage>(); }, "nokia.csv", -1, "Rossi", ""},
+        {"vcard-nota", [] { return std::make_unique<VCardConverterPage>(); }, "rubrica.vcf", 0, "Rossi",
+         "Collega"},
+        {"vcard-org", [] { return std::make_unique<VCardConverterPage>(); }, "rubrica.vcf", 1, "Rossi",
+         "Rossi Srl"},
     };
     TempDir dir;
-    for (const Case& c : {Case{0, "Collega"}, Case{1, "Rossi Srl"}}) {
-        SCOPED_TRACE(c.description);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedMessageBox boxes;
         ScriptedChoosers choosers;
-        VCardConverterPage page;
-        EXPECT_EQ(page.findChild<QRadioButton*>(QStringLiteral("option0"))->text(), "Nota");
-        EXPECT_EQ(page.findChild<QRadioButton*>(QStringLiteral("option1"))->text(), "Organizzazione");
-        page.findChild<QRadioButton*>(QStringLiteral("option%1").arg(c.option))->click();
-        page.pathEdit()->setText(QString::fromStdString(converterGuiFixture("rubrica.vcf")));
-        const std::string target = dir.file(std::string("vcard") + std::to_string(c.option) + ".qlx");
+        std::unique_ptr<ConverterPage> page = c.make();
+        if (c.option >= 0)
+            page->findChild<QRadioButton*>(QStringLiteral("option%1").arg(c.option))->click();
+        page->findChild<QLineEdit*>(QStringLiteral("pathEdit"))
+            ->setText(QString::fromStdString(converterGuiFixture(c.fixture)));
+        const std::string target = dir.file(std::string(c.name) + ".qlx");
         choosers.answer(target);
-        EXPECT_TRUE(page.Convert());
+        EXPECT_TRUE(page->Convert());
 
         PhoneBook book;
         ASSERT_EQ(book.Load(target, PhoneBookFile::Plain, {}, false), PhoneBookFile::kOk);
         ASSERT_EQ(book.Count(), 1u);
         const Contact& mario = book.Contacts().front();
         EXPECT_EQ(mario.nome, "Mario");
-        EXPECT_EQ(mario.cognome, "Rossi");
-        EXPECT_EQ(mario.oppref + mario.numero, "3471234567");
-        EXPECT_EQ(mario.descrizione, c.description);
+        EXPECT_EQ(mario.cognome, c.cognome);
+        EXPECT_EQ(mario.intpref + "/" + mario.oppref + "/" + mario.numero, "39/347/1234567");
+        EXPECT_EQ(mario.descrizione, c.descrizione);
     }
+}
+
+TEST(FileConverterPagesTest, TheDescriptionChoicesOfTheVCardPage)
+{
+    VCardConverterPage page;
+    EXPECT_EQ(page.findChild<QRadioButton*>(QStringLiteral("option0"))->text(), "Nota");
+    EXPECT_EQ(page.findChild<QRadioButton*>(QStringLiteral("option1"))->text(), "Organizzazione");
+    EXPECT_TRUE(page.findChild<QRadioButton*>(QStringLiteral("option0"))->isChecked());
 }
 
 } // namespace
