@@ -11,9 +11,6 @@
 #include "phonebook/PhoneBookFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -140,13 +137,11 @@ std::string delimiterOf(const std::string& text)
 // The first line of the password file.
 std::optional<Failure> readPassword(const std::string& path, std::string& password)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int reason = errno;
-        return Failure{StringTable::filled(kCannotOpenFile, {model(path), std::strerror(reason)}),
-                       ConverterCommandLine::kFailed};
-    }
-    std::getline(in, password);
+    std::string bytes;
+    std::string error;
+    if (!ImportedText::ReadFile(path, bytes, error))
+        return Failure{std::move(error), ConverterCommandLine::kFailed};
+    password = bytes.substr(0, bytes.find('\n'));
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
     password = model(password);

@@ -4,24 +4,14 @@
 #include "converter/ConverterTexts.h"
 #include "converter/ImportedText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 namespace quillon {
 
 std::optional<std::vector<std::string>>
 DelimitedText::ReadLines(const std::string& path, std::string_view delimiter, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int reason = errno;
-        error = StringTable::filled(ConverterTexts::kCannotOpenFile,
-                                    {ImportedText::ToWindows1252(path), std::strerror(reason)});
+    std::string raw;
+    if (!ImportedText::ReadFile(path, raw, error))
         return std::nullopt;
-    }
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string text = ImportedText::ToWindows1252(raw);
 
     std::vector<std::string> lines;

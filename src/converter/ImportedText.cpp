@@ -1,5 +1,12 @@
 #include "converter/ImportedText.h"
 
+#include "common/FileIo.h"
+#include "common/StringTable.h"
+#include "converter/ConverterTexts.h"
+
+#include <cerrno>
+#include <cstring>
+
 #include "common/Cp1252.h"
 
 namespace quillon {
@@ -50,6 +57,17 @@ std::string ImportedText::ToWindows1252(std::string_view bytes)
     if (IsValidUtf8(bytes))
         return Cp1252::fromUtf8(bytes);
     return std::string(bytes);
+}
+
+bool ImportedText::ReadFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    errno = 0;
+    if (FileIo::readFile(path, bytes))
+        return true;
+    const int reason = errno != 0 ? errno : EIO;
+    error =
+        StringTable::filled(ConverterTexts::kCannotOpenFile, {ToWindows1252(path), std::strerror(reason)});
+    return false;
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "converter/ConverterSources.h"
 
 #include "common/IniFile.h"
+#include "converter/ImportedText.h"
 
 namespace quillon {
 
@@ -9,8 +10,9 @@ ConversionResult OmniSmsSource::Read(const std::string& path)
     // The group OmniSMS files contacts under when they belong to none.
     static constexpr std::string_view kNoGroup = "{-none-}";
     std::string text;
-    if (!IniFile(path).ReadText(text))
-        return ConversionResult::Failed({});
+    std::string error;
+    if (!ImportedText::ReadFile(path, text, error))
+        return ConversionResult::Failed(std::move(error));
     const std::vector<std::string> sections = IniFile::SectionNamesFrom(text);
     if (sections.empty())
         return ConversionResult::Failed({});

@@ -6,10 +6,6 @@
 #include "converter/ImportedText.h"
 #include "converter/VCardReader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace quillon {
@@ -128,13 +124,10 @@ Contact contactOf(const VCardReader::Card& card, VCardSource::Description descri
 
 ConversionResult VCardSource::Read(const std::string& path, Description description)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int reason = errno;
-        return ConversionResult::Failed(StringTable::filled(
-            ConverterTexts::kCannotOpenFile, {ImportedText::ToWindows1252(path), std::strerror(reason)}));
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string error;
+    if (!ImportedText::ReadFile(path, bytes, error))
+        return ConversionResult::Failed(std::move(error));
     ConversionResult result;
     for (const VCardReader::Card& card : VCardReader::Parse(bytes))
         result.contacts.push_back(contactOf(card, description));

@@ -43,7 +43,9 @@ void widenForTitle(QWidget* window)
     bold.setBold(true);
     const int title = QFontMetrics(bold).horizontalAdvance(window->windowTitle());
     constexpr int kIconAndButtons = 120;
-    window->setMinimumWidth(std::max(window->minimumWidth(), title + kIconAndButtons));
+    // A fixed minimum replaces the layout's own, so it takes the larger of the two.
+    window->setMinimumWidth(
+        std::max({window->minimumWidth(), window->minimumSizeHint().width(), title + kIconAndButtons}));
 }
 
 } // namespace quillon::ui

@@ -1,10 +1,12 @@
 #include "converter/ConverterSources.h"
+#include "converter/DelimitedText.h"
 
 #include "Fixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace quillon {
@@ -78,10 +80,34 @@ TEST(OmniSmsSourceTest, AFileWithoutSectionsFailsSilently)
 {
     test::TempDir dir;
     test::writeAll(dir.file("vuoto.ini"), "Anna=+393331234567\r\n");
-    for (const std::string& path : {dir.file("vuoto.ini"), dir.file("manca.ini")}) {
-        const ConversionResult r = OmniSmsSource::Read(path);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.empty());
+    const ConversionResult r = OmniSmsSource::Read(dir.file("vuoto.ini"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.empty());
+}
+
+// Every file source names a file it cannot read and the system's reason: missing, or a folder.
+TEST(FileSourcesTest, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("cartella.csv"));
+    const struct
+    {
+        std::string name;
+        const char* reason;
+    } cases[] = {{"manca.csv", "No such file"}, {"cartella.csv", "Is a directory"}};
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        std::string error;
+        const std::vector<ConversionResult> results = {
+            NokiaSource::Read(path), OmniSmsSource::Read(path),
+            VCardSource::Read(path, VCardSource::Description::Note)};
+        for (const ConversionResult& r : results) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.message.find(c.name), std::string::npos) << r.message;
+            EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+        }
+        EXPECT_FALSE(DelimitedText::ReadLines(path, ";", error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
 
