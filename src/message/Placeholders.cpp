@@ -64,6 +64,22 @@ bool mayHoldWords(const std::string& s)
     return s.find('<') != std::string::npos;
 }
 
+constexpr std::string_view kLoginWord = "<login>";
+constexpr std::string_view kPasswordWord = "<password>";
+
+// The recipient's words; each works on the result of the one before.
+void expandRecipient(const Contact& to, std::string& s)
+{
+    if (!mayHoldWords(s))
+        return;
+    ReplaceIgnoringCase(s, "<number>", to.numero, true);
+    ReplaceIgnoringCase(s, "<intpref>", to.intpref, true);
+    ReplaceIgnoringCase(s, "<oppref>", to.oppref, true);
+    ReplaceIgnoringCase(s, "<name>", to.nome, true);
+    ReplaceIgnoringCase(s, "<surname>", to.cognome, true);
+    ReplaceIgnoringCase(s, "<description>", to.descrizione, true);
+}
+
 } // namespace
 
 int ReplaceIgnoringCase(std::string& subject, std::string_view pattern, std::string_view replacement,
@@ -150,16 +166,28 @@ void ExpandRecordFields(const SmsRecord& sms, std::string& s, int charsLeft)
 {
     if (!mayHoldWords(s))
         return;
-    const Contact& to = sms.recipient;
     const Contact& from = sms.sender;
-    ReplaceIgnoringCase(s, "<number>", to.numero, true);
-    ReplaceIgnoringCase(s, "<intpref>", to.intpref, true);
-    ReplaceIgnoringCase(s, "<oppref>", to.oppref, true);
-    ReplaceIgnoringCase(s, "<name>", to.nome, true);
-    ReplaceIgnoringCase(s, "<surname>", to.cognome, true);
-    ReplaceIgnoringCase(s, "<description>", to.descrizione, true);
-    ReplaceIgnoringCase(s, "<login>", sms.login, true);
-    ReplaceIgnoringCase(s, "<password>", sms.password, true);
+    // The login and the password go only where the template itself asks for them: a recipient's
+    // name or number, or the login, that holds "<password>" must never carry the password to the
+    // recipient or the gateway. The pieces between those words get the recipient's data exactly as
+    // the whole string would (no recipient word can reach across "<login>" or "<password>").
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        const size_t login = findNoCase(s, kLoginWord, pos);
+        const size_t password = findNoCase(s, kPasswordWord, pos);
+        const size_t q = std::min(login, password);
+        std::string piece = s.substr(pos, q == std::string::npos ? std::string::npos : q - pos);
+        expandRecipient(sms.recipient, piece);
+        out += piece;
+        if (q == std::string::npos)
+            break;
+        const bool isLogin = q == login;
+        out += isLogin ? sms.login : sms.password;
+        pos = q + (isLogin ? kLoginWord.size() : kPasswordWord.size());
+    }
+    s = std::move(out);
+    const Contact& to = sms.recipient;
     ReplaceIgnoringCase(s, "<sender>", from.nome, true);
     ReplaceIgnoringCase(s, "<sendernum>", from.numero, true);
     ReplaceIgnoringCase(s, "<senderintpref>", from.intpref, true);

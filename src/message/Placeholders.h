@@ -34,7 +34,8 @@ int DrawRandom();
 std::string FormatLocalTime(int32_t time, const char* pattern);
 
 // The stages of an expansion, in the order they run; each works on the result of the one before.
-// Recipient, login, sender, e-mail and "<chleft>".
+// Recipient, login, sender, e-mail and "<chleft>". The login and the password are put only where the
+// template itself names them, never where an earlier value brought their words in.
 void ExpandRecordFields(const SmsRecord& sms, std::string& s, int charsLeft);
 // "<nofsms>", then "<subsms>".
 void ExpandPartNumbers(std::string& s, int partNumber, int partCount);

@@ -235,6 +235,33 @@ TEST_F(SendTest, TextIsConvertedAndSignatureExpanded)
     EXPECT_TRUE(messages[0].ticketValid);
 }
 
+// A contact or a typed number that holds the password's placeholder must reach the gateway as those
+// very characters, never as the password.
+TEST_F(SendTest, ValuesHoldingThePasswordWordStayAsTheyAre)
+{
+    SmsRecord named = exampleMessage();
+    named.recipient.nome = "<password>";
+    named.header = "Ciao <name>, ";
+    SmsRecord typed = exampleMessage();
+    typed.recipient.intpref = "";
+    typed.recipient.oppref = "";
+    typed.recipient.numero = "<password>";
+    typed.text = "<login> <password>";
+    ASSERT_TRUE(m_provider.Send(m_engine, named, 0));
+    ASSERT_TRUE(m_provider.Send(m_engine, typed, 0));
+
+    const auto messages = m_sim.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].field("data"), "Ciao <password>, Ciao a tutti");
+    EXPECT_EQ(messages[1].field("rcpt"), "+<password>");
+    EXPECT_EQ(messages[1].field("data"), "<login> <password>");
+    for (const GatewaySim::Message& m : messages) {
+        EXPECT_TRUE(m.ticketValid);
+        EXPECT_EQ(m.field("id"), "mario");
+        EXPECT_EQ(m.form.find("segreta"), std::string::npos) << m.form;
+    }
+}
+
 TEST_F(SendTest, PartPauseSeparatesTheParts)
 {
     m_provider.partPause = 150;

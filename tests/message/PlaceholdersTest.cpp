@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillon;
 using quillon::test::romeTime;
 
@@ -142,6 +144,57 @@ TEST(Expand, LaterStepsSearchWhatEarlierStepsPut)
               "Mario: <name> <text> <name> <text>");
 }
 
+// A value put in place of one word may itself hold "<login>" or "<password>": the secret must never
+// follow it to the recipient or the gateway. Only the template's own words get the login and password.
+TEST(Expand, ValuesNeverBringInTheLoginOrPassword)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SmsRecord&)> change;
+        std::string tmpl;
+        std::string text; // for "<text>"
+        std::string result;
+    };
+    const Case cases[] = {
+        {"name", [](SmsRecord& m) { m.recipient.nome = "<password>"; }, "Ciao <name>, ", "",
+         "Ciao <password>, "},
+        {"name", [](SmsRecord& m) { m.recipient.nome = "<login>"; }, "<name>", "", "<login>"},
+        {"surname", [](SmsRecord& m) { m.recipient.cognome = "<PASSWORD>"; }, "<surname>!", "",
+         "<PASSWORD>!"},
+        {"description", [](SmsRecord& m) { m.recipient.descrizione = "casa <login> e <Password>"; },
+         "<description>", "", "casa <login> e <Password>"},
+        {"number", [](SmsRecord& m) { m.recipient.numero = "<password>"; }, "+<intpref><oppref><number>", "",
+         "+39347<password>"},
+        {"prefixes",
+         [](SmsRecord& m) {
+             m.recipient.intpref = "<pass";
+             m.recipient.oppref = "word>";
+         },
+         "<intpref><oppref>", "", "<password>"},
+        {"name joined to the template", [](SmsRecord& m) { m.recipient.nome = "<pass"; }, "<name>word>", "",
+         "<password>"},
+        {"login", [](SmsRecord& m) { m.login = "<password>"; }, "<login>", "", "<password>"},
+        {"text", [](SmsRecord&) {}, "<text>", "la <password> e <login>", "la <password> e <login>"},
+        // The template's own words still get the secrets, next to a value holding them.
+        {"form field", [](SmsRecord& m) { m.recipient.nome = "<password>"; },
+         "data=<text>&n=<name>&id=<LOGIN>&pwd=<password>", "<password>",
+         "data=<password>&n=<password>&id=utente&pwd=segreto"},
+        // Every other word is still searched in the values before it.
+        {"name holding the sender", [](SmsRecord& m) { m.recipient.nome = "<sender> <day>"; }, "<name>", "",
+         "Luca 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " / " + c.tmpl);
+        SmsRecord m = record();
+        c.change(m);
+        EXPECT_EQ(m.ExpandWithText(c.tmpl, 1, 1, c.text, 0), c.result);
+        if (c.text.empty()) {
+            EXPECT_EQ(m.Expand(c.tmpl, 1, 1, 0), c.result);
+        }
+    }
+}
+
 TEST(Expand, RandomNumberOnlyWhenAskedForAndOncePerExpansion)
 {
     const SmsRecord m = record();
@@ -188,8 +241,9 @@ TEST(ExpansionLength, AgreesWithExpand)
         "<su<nofsms>bsms> <nof<subsms>sms>",
         "<d<subsms>ay> <name> <rand> <longyear>",
         "<chleft> <name>",
+        "<name> <login> <password> <nofsms>",
     };
-    const std::string names[] = {"Mario", "<subsms><nofsms>", "<nofsms", "<SUB"};
+    const std::string names[] = {"Mario", "<subsms><nofsms>", "<nofsms", "<SUB", "<password>"};
     const int numbers[] = {0, 1, 9, 10, 99, 100, 12345, -3};
     ScriptedRandom random({7});
     for (const std::string& name : names) {
