@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kCaptionErrore = 32793;
 constexpr int kCannotConnect = 32802;
+constexpr int kAnswerTooLong = 32963;
 
 bool containsIgnoringCase(const std::string& text, const std::string& part)
 {
@@ -195,7 +196,8 @@ int HttpEngine::Connect(int method, const std::string& host, int port, bool useO
 }
 
 bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::string& page,
-                         const std::string& body, const std::string& referer)
+                         const std::string& body, const std::string& referer,
+                         const std::vector<std::string>& requestSecrets)
 {
     std::shared_ptr<HttpConnection> connection;
     Slot slot;
@@ -224,21 +226,32 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
     if (settings.debugLevel && settings.debugLevel() == 2 &&
         (settings.gatewayDomainMarker.empty() ||
          !containsIgnoringCase(slot.host, settings.gatewayDomainMarker))) {
-        std::vector<std::string> secrets;
-        if (settings.secretValues)
-            secrets = settings.secretValues();
-        RequestLog::append(settings.requestLogPath, slot.host, slot.method, page,
-                           RequestLog::maskSecrets(body, secrets));
+        std::vector<std::string> secrets = requestSecrets;
+        if (settings.secretValues) {
+            for (std::string& v : settings.secretValues())
+                secrets.push_back(std::move(v));
+        }
+        for (std::string& v : RequestLog::secretFieldValues(body))
+            secrets.push_back(std::move(v));
+        RequestLog::append(settings.requestLogPath, RequestLog::maskText(slot.host, secrets), slot.method,
+                           RequestLog::maskText(page, secrets), RequestLog::maskSecrets(body, secrets));
     }
 
     const std::string url = "http://" + slot.host + ":" + std::to_string(slot.port) + path;
     std::string proxyUser, proxyPassword;
+    connection->setMaxBodyBytes(kMaxAnswerBytes);
     while (true) {
         HttpConnection::Result r = connection->perform(post, url, post ? body : std::string(), referer);
         if (r.code != CURLE_OK) {
             // A request stopped on purpose (the user's "Stop!") is not an error to report.
             response.errorText = hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.errorText;
             if (!r.aborted && !quiet)
+                showError(response.errorText);
+            return false;
+        }
+        if (r.truncated) {
+            response.errorText = StringTable::text(kAnswerTooLong);
+            if (!quiet)
                 showError(response.errorText);
             return false;
         }

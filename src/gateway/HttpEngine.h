@@ -90,10 +90,16 @@ public:
     // Releases the news session; the next GetNewsSession creates it again.
     void CloseNewsSession();
 
+    // Longest answer a request takes: a gateway's answer is a line or a short page, and a peer that
+    // never stops talking must not fill the memory. A longer answer fails the request.
+    static constexpr size_t kMaxAnswerBytes = size_t{1} << 20;
+
     // Returns the slot (0 or 1) or -1.
     int Connect(int method, const std::string& host, int port, bool useOwnAgent);
+    // secrets: values of this request that the request log must never show (the sender's password,
+    // the request's signature), besides the settings' own.
     bool Request(HttpResponse& response, int slot, const std::string& page, const std::string& body,
-                 const std::string& referer);
+                 const std::string& referer, const std::vector<std::string>& secrets = {});
     void Disconnect(int slot);
     // slot -1: both.
     void CloseConnections(int slot = -1);

@@ -46,7 +46,94 @@ bool secretName(const std::string& decodedName)
     return name == "pin";
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The end of the longest spelling of secret that starts at from (raw bytes, "%xx" escapes of either
+// case, "+" for a space, mixed), or npos. A '%' of the secret may be written as itself or as "%25",
+// so every way is followed at once.
+size_t matchEnd(std::string_view text, size_t from, std::string_view secret)
+{
+    std::vector<size_t> ends{from};
+    std::vector<size_t> next;
+    for (const char c : secret) {
+        next.clear();
+        for (const size_t p : ends) {
+            if (p >= text.size())
+                continue;
+            if (text[p] == c || (c == ' ' && text[p] == '+'))
+                next.push_back(p + 1);
+            if (text[p] == '%' && p + 2 < text.size()) {
+                const int hi = hexDigit(text[p + 1]);
+                const int lo = hexDigit(text[p + 2]);
+                if (hi >= 0 && lo >= 0 && static_cast<char>(hi * 16 + lo) == c)
+                    next.push_back(p + 3);
+            }
+        }
+        if (next.empty())
+            return std::string_view::npos;
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        ends.swap(next);
+    }
+    return ends.back();
+}
+
 } // namespace
+
+std::vector<std::string> RequestLog::secretFieldValues(const std::string& form)
+{
+    std::vector<std::string> values;
+    size_t start = 0;
+    while (start <= form.size()) {
+        size_t end = form.find('&', start);
+        if (end == std::string::npos)
+            end = form.size();
+        std::string_view field(form.data() + start, end - start);
+        const size_t eq = field.find('=');
+        if (eq != std::string_view::npos && secretName(urlDecode(field.substr(0, eq)))) {
+            std::string value = urlDecode(field.substr(eq + 1));
+            if (!value.empty())
+                values.push_back(std::move(value));
+        }
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string RequestLog::maskText(const std::string& text, const std::vector<std::string>& secrets)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t longest = std::string::npos;
+        for (const std::string& s : secrets) {
+            // Most positions cannot start a spelling of the secret: keep the search cheap on long texts.
+            const char c = text[i];
+            if (s.empty() || (c != s[0] && c != '%' && !(c == '+' && s[0] == ' ')))
+                continue;
+            const size_t end = matchEnd(text, i, s);
+            if (end != std::string::npos && (longest == std::string::npos || end > longest))
+                longest = end;
+        }
+        if (longest == std::string::npos) {
+            out += text[i++];
+        } else {
+            out += "***";
+            i = longest;
+        }
+    }
+    return out;
+}
 
 std::string RequestLog::maskSecrets(const std::string& form, const std::vector<std::string>& secretValues)
 {
@@ -73,7 +160,10 @@ std::string RequestLog::maskSecrets(const std::string& form, const std::vector<s
         out += '&';
         start = end + 1;
     }
-    return out;
+    std::vector<std::string> all = secretValues;
+    for (std::string& v : secretFieldValues(form))
+        all.push_back(std::move(v));
+    return maskText(out, all);
 }
 
 bool RequestLog::append(const std::string& path, const std::string& host, int method, const std::string& page,

@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
+#include "gateway/RequestLog.h"
 #include "message/SmsRecord.h"
 #include "platform/PrivateTempDir.h"
 
@@ -193,13 +194,14 @@ bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debug
         const std::string partText = PartText(sms, body, k, count, part.start, part.end);
         const int charsLeft = maxChars - static_cast<int>(part.end - part.start);
         const std::string request = RequestBody(sms, operation, partText, k, count, charsLeft);
+        const std::vector<std::string> secrets{sms.password, Ticket(sms, operation, partText)};
 
         HttpResponse response;
-        if (!engine.Request(response, slot, page, request, referer))
+        if (!engine.Request(response, slot, page, request, referer, secrets))
             return fail(response.errorText.empty() ? StringTable::text(kNoConnectionText)
                                                    : response.errorText);
         if (debugLevel != 0)
-            keepAnswer(sms, response.body);
+            keepAnswer(sms, RequestLog::maskText(response.body, secrets));
         if (!successMarker.empty() && response.body.find(successMarker) == std::string::npos) {
             const std::string line = RefusalLine(response.body);
             return fail(line.empty() ? StringTable::text(kEmptyAnswerText) : line);

@@ -50,7 +50,8 @@ public:
 
     // Every part of the message, in the recipient's order, one request each on one connection. True
     // when every answer was accepted; the record is not changed. With debugLevel 1 or more each answer
-    // is kept in a file "<provider><tick>.html" in the user's private temporary folder.
+    // is kept in a file "<provider><tick>.html" in the user's private temporary folder, with the password
+    // and the request's ticket masked wherever the gateway echoed them.
     bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
               std::string* failure = nullptr) const override;
     // The line of a refusing answer that says why: its first line with text, cut to a readable length.

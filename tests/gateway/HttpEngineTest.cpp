@@ -404,6 +404,61 @@ TEST_F(HttpEngineTest, RequestLogAtDebugLevelTwoForOtherHostsWithSecretsMasked)
         << "the wire carries the real form";
 }
 
+// A secret is masked wherever it stands in a logged request, not only as a whole field value: inside a
+// text, inside an encoded number, in the page, in every spelling a form may give it.
+TEST_F(HttpEngineTest, RequestLogMasksSecretsInsideTextsAndUrls)
+{
+    test::TempDir dir;
+    HttpEngineSettings settings;
+    settings.debugLevel = [] { return 2; };
+    settings.requestLogPath = dir.file("post.txt");
+    settings.secretValues = [] { return std::vector<std::string>{"s3gr3ta p@ss&x=1"}; };
+    m_engine.setSettings(settings);
+
+    const std::string ticket = "0123456789abcdef0123456789abcdef";
+    struct Case
+    {
+        int method;
+        std::string page;
+        std::string form;
+        std::string logged; // the form as the log must show it
+    };
+    const Case cases[] = {
+        // Upper-case escapes and '+' for a space, inside a text and inside a number.
+        {HttpEngine::kMethodPost, kPage,
+         "ticket=" + ticket +
+             "&data=la+chiave+%C8+s3gr3ta+p%40ss%26x%3D1+ok&rcpt=%2B39s3gr3ta+p%40ss%26x%3D1",
+         "ticket=***&data=la+chiave+%C8+***+ok&rcpt=%2B39***"},
+        // Lower-case escapes, "%20" for a space, a raw copy, and the ticket repeated in the text.
+        {HttpEngine::kMethodPost, kPage,
+         "ticket=" + ticket + "&data=s3gr3ta%20p%40ss%26x%3d1,s3gr3ta p@ss&x=1,firma+" + ticket,
+         "ticket=***&data=***,***,firma+***"},
+        // Every character escaped, and the second secret this request brings (the record's password).
+        {HttpEngine::kMethodPost, kPage,
+         "a=%73%33%67%72%33%74%61%20%70%40%73%73%26%78%3d%31&b=altra+chiave%21", "a=***&b=***"},
+        // A GET carries the form in the address, and the page may hold a secret too.
+        {HttpEngine::kMethodGet, "/invia/s3gr3ta%20p%40ss%26x%3D1", "a=s3gr3ta+p%40ss%26x%3D1&b=1",
+         "a=***&b=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::filesystem::remove(settings.requestLogPath);
+        HttpResponse response;
+        const int slot = connect(c.method);
+        ASSERT_GE(slot, 0);
+        ASSERT_TRUE(m_engine.Request(response, slot, c.page, c.form, "", {"altra chiave!"}));
+        m_engine.Disconnect(slot);
+        const std::string page = c.method == HttpEngine::kMethodGet ? "/invia/***" : c.page;
+        EXPECT_EQ(test::readAll(settings.requestLogPath),
+                  "Send: I'm opening a connection with the address 127.0.0.1\r\n"
+                  "\t\t\t\t\tThe metod is " +
+                      std::string(c.method == HttpEngine::kMethodGet ? "GET" : "POST") +
+                      "\r\n"
+                      "\t\t\t\t\tThe page is " +
+                      page + "\r\n\t\t\t\t\tThe data is " + c.logged + "\r\n");
+    }
+}
+
 TEST_F(HttpEngineTest, NewsSessionFetchesWithItsOwnAgent)
 {
     test::TempDir site;

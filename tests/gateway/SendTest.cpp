@@ -300,6 +300,20 @@ TEST_F(SendTest, DebugAnswersAreKeptWithoutFollowingLinks)
     EXPECT_EQ(readAll(m_answers.path() + "/Marrowby45.html"), "NO CREDIT\r\n");
 }
 
+// A gateway that echoes the request in its answer must not leave the password or the ticket in the kept
+// answer, in whatever spelling it echoes them.
+TEST_F(SendTest, DebugAnswersHideThePasswordAndTheTicket)
+{
+    m_provider.SetTickSource([] { return 7; });
+    SmsRecord sms = exampleMessage();
+    sms.password = "s3gr3ta p@ss&x=1";
+    const std::string ticket = SendSmartProvider::Ticket(sms, "TEXT", "Ciao a tutti");
+    m_sim.setReply(GatewaySim::Reply::custom(
+        200, "ERRORE\npwd=s3gr3ta p@ss&x=1 (s3gr3ta+p%40ss%26x%3d1)\nticket=" + ticket + " OK?"));
+    ASSERT_TRUE(m_provider.Send(m_engine, sms, 1));
+    EXPECT_EQ(readAll(m_answers.path() + "/Marrowby7.html"), "ERRORE\r\npwd=*** (***)\r\nticket=*** OK?\r\n");
+}
+
 TEST_F(SendTest, DebugAnswersGoToThePrivateTemporaryFolder)
 {
     TempDir tmp;
