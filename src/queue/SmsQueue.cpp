@@ -144,6 +144,7 @@ struct SmsQueue::FileRead
     bool changed = false;  // the records differ from the file (repairs, a stored password)
     std::string asidePath; // where the damaged file was kept
     size_t size = 0;
+    UnreadableFile unreadable; // the file exists but could not be read
 };
 
 SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, List list)
@@ -153,11 +154,15 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         r.missing = errno == ENOENT;
+        if (!r.missing)
+            r.unreadable = UnreadableFile(path, errno);
         return r;
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd); // unreadable: left alone
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno != 0 ? errno : EINVAL;
+        ::close(fd);
+        r.unreadable = UnreadableFile(path, error);
         return r;
     }
     r.size = static_cast<size_t>(st.st_size);
@@ -167,7 +172,7 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     const ssize_t got = FileIo::readFully(fd, content.prepare(r.size), r.size);
     ::close(fd);
     if (got < 0) {
-        // An unreadable file is left alone: it is replaced only once its list really changes.
+        r.unreadable = UnreadableFile(path, errno);
         return r;
     }
     content.commit(static_cast<size_t>(got));
@@ -240,8 +245,13 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     return r;
 }
 
-std::vector<SendJournal::Step> SmsQueue::recoverJournal()
+std::vector<SendJournal::Step> SmsQueue::recoverJournal(UnreadableFile& unreadable)
 {
+    // Steps that cannot be read may hold a commit or messages already sent: nothing is touched.
+    if (const int error = UnreadableFile::ProbeError(m_journal.Path()); error != 0) {
+        unreadable = UnreadableFile(m_journal.Path(), error);
+        return {};
+    }
     std::vector<SendJournal::Step> steps = SendJournal::Read(m_journal.Path());
     uint32_t committed = 0;
     for (const SendJournal::Step& step : steps) {
@@ -252,10 +262,14 @@ std::vector<SendJournal::Step> SmsQueue::recoverJournal()
         // Both new files were whole before the commit was written: put them in place.
         for (List list : kBothLists) {
             const uint32_t bit = list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile;
-            if ((committed & bit) && FileIo::exists(newFilePath(list)))
-                FileIo::renameDurable(newFilePath(list), FilePath(list));
+            if ((committed & bit) && FileIo::exists(newFilePath(list)) &&
+                !FileIo::renameDurable(newFilePath(list), FilePath(list))) {
+                // Something in the file's place: the journal and the new file wait for the next start.
+                unreadable = UnreadableFile(FilePath(list), errno != 0 ? errno : EIO);
+            }
         }
-        m_journal.Remove();
+        if (!unreadable.IsSet())
+            m_journal.Remove();
         return {};
     }
     // New files without a commit were cut short: the files in place are the ones the steps name.
@@ -313,9 +327,15 @@ void SmsQueue::Load()
 {
     const int32_t now = nowSeconds();
     std::unique_lock disk(m_diskMutex);
-    const std::vector<SendJournal::Step> steps = recoverJournal();
+    UnreadableFile journalKept;
+    const std::vector<SendJournal::Step> steps = recoverJournal(journalKept);
     FileRead queue = readListFile(FilePath(List::Queue), now, List::Queue);
     FileRead archive = readListFile(FilePath(List::Archive), now, List::Archive);
+    // The journal's steps name the files as they are on disk: when one of them cannot be read they are
+    // not folded in, and neither file is written in this run (the steps still act on the lists in memory,
+    // so nothing goes out twice). The next start finds files and journal as they were.
+    if (!journalKept.IsSet() && !steps.empty())
+        journalKept = queue.unreadable.IsSet() ? queue.unreadable : archive.unreadable;
     int64_t ordinal = 0;
     for (Entry& e : queue.records)
         e.fileOrdinal = ordinal++;
@@ -342,6 +362,7 @@ void SmsQueue::Load()
             ListData& d = data(list);
             d.entries = std::move(r.records);
             d.loadedSize = r.size;
+            d.offLimits = r.unreadable.IsSet() ? r.unreadable : journalKept;
             if (list == List::Archive) {
                 m_archive = std::move(r.archived);
                 m_decoded.clear();
@@ -364,7 +385,7 @@ void SmsQueue::Load()
             // The file holds the list as read unless something was missing, repaired or cut short.
             markChanged(d);
             d.savedGeneration = r.missing || r.changed || r.damaged ? d.generation - 1 : d.generation;
-            if (!steps.empty() || (r.damaged && !r.asidePath.empty()))
+            if ((!steps.empty() || (r.damaged && !r.asidePath.empty())) && !d.offLimits.IsSet())
                 rewrite.push_back(list);
         }
     }
@@ -375,6 +396,13 @@ void SmsQueue::Load()
     disk.unlock();
     reportFailures(failed);
 
+    std::vector<std::string> told;
+    for (const UnreadableFile* unreadable : {&queue.unreadable, &archive.unreadable, &journalKept}) {
+        if (!unreadable->IsSet() || std::find(told.begin(), told.end(), unreadable->Path()) != told.end())
+            continue;
+        told.push_back(unreadable->Path());
+        unreadable->TellAtLoad();
+    }
     for (List list : kBothLists) {
         const FileRead& r = list == List::Queue ? queue : archive;
         if (!r.damaged)
@@ -432,7 +460,7 @@ std::string SmsQueue::FileBytes(List list) const
     return out;
 }
 
-std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists)
+std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists, std::vector<List>* refused)
 {
     struct Job
     {
@@ -448,6 +476,12 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists)
             ListData& d = data(list);
             if (d.generation == d.savedGeneration)
                 continue;
+            if (d.offLimits.IsSet()) {
+                // Its file was not read: writing it would lose what it holds. The list stays due.
+                if (refused)
+                    refused->push_back(list);
+                continue;
+            }
             serialize(list, d.buffer);
             jobs.push_back({list, d.generation});
             if (list == List::Queue) {
@@ -512,6 +546,18 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists)
     return failed;
 }
 
+void SmsQueue::reportRefused(const std::vector<List>& refused) const
+{
+    std::vector<std::string> told;
+    for (List list : refused) {
+        const UnreadableFile& offLimits = data(list).offLimits;
+        if (std::find(told.begin(), told.end(), offLimits.Path()) != told.end())
+            continue;
+        told.push_back(offLimits.Path());
+        offLimits.TellSaveRefused();
+    }
+}
+
 void SmsQueue::reportFailures(const std::vector<List>& failed) const
 {
     for (List list : failed)
@@ -522,12 +568,14 @@ void SmsQueue::reportFailures(const std::vector<List>& failed) const
 bool SmsQueue::Save()
 {
     std::vector<List> failed;
+    std::vector<List> refused;
     {
         std::lock_guard disk(m_diskMutex);
-        failed = checkpoint();
+        failed = checkpoint({List::Queue, List::Archive}, &refused);
     }
     reportFailures(failed);
-    return failed.empty();
+    reportRefused(refused);
+    return failed.empty() && refused.empty();
 }
 
 bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data,
@@ -537,7 +585,10 @@ bool SmsQueue::journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_
     // holds the step as well.
     if (ordinal >= 0 && m_journal.Append(kind, static_cast<uint32_t>(ordinal), data, flush))
         return true;
-    return checkpoint().empty();
+    std::vector<List> refused;
+    const std::vector<List> failed = checkpoint({List::Queue, List::Archive}, &refused);
+    // The step concerns a queue record: an archive file that is off limits does not stop it.
+    return failed.empty() && std::find(refused.begin(), refused.end(), List::Queue) == refused.end();
 }
 
 SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void(SmsRecord&)>& prepare,
@@ -865,6 +916,12 @@ std::string SmsQueue::FailureReason(Position pos) const
     const Index& index = data(List::Queue).index;
     auto found = index.find(static_cast<uint64_t>(pos));
     return found != index.end() ? found->second->failure : std::string();
+}
+
+bool SmsQueue::IsOffLimits(List list) const
+{
+    Guard lock(*this);
+    return data(list).offLimits.IsSet();
 }
 
 bool SmsQueue::IsDirty(List list) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UnreadableFile.h"
 #include "message/SmsRecord.h"
 #include "queue/ArchiveList.h"
 #include "queue/SendJournal.h"
@@ -75,8 +76,11 @@ public:
     const std::string& DataFolder() const { return m_dataFolder; }
     std::string FilePath(List list) const;
 
-    // Replaces both lists with the files' content. A missing or unreadable file gives an empty list
-    // without a word. Queue records found sending become disabled; archive records not sent are reported
+    // Replaces both lists with the files' content. A missing file gives an empty list without a word. A
+    // file that exists but cannot be read gives an empty list too, is named to the user with the reason,
+    // and is never written in this run: every Save refuses it (with a message) and keeps the list in
+    // memory. A sending journal that cannot be folded into such a file is kept, and then neither file is
+    // written. Queue records found sending become disabled; archive records not sent are reported
     // (one message each) and become sent. A damaged file keeps the records read before the damage, is
     // reported and kept aside under a new name, and is rewritten with what could be read.
     void Load();
@@ -147,6 +151,8 @@ public:
 
     // The list has changes its file does not hold yet.
     bool IsDirty(List list) const;
+    // The list's file could not be read at Load and is not written in this run.
+    bool IsOffLimits(List list) const;
 
     // The bytes Save writes for a list: the count, then each record in the current layout with an empty
     // password (the gateway password is read from the stored login at sending time, never from here).
@@ -183,6 +189,7 @@ private:
         std::atomic<uint64_t> savedGeneration{1}; // the generation its file holds
         std::string buffer;    // the bytes of the last save, kept so big lists reuse the memory (disk lock)
         size_t loadedSize = 0; // of the file at Load
+        UnreadableFile offLimits; // why the file is not written in this run
     };
 
     ListData& data(List list) { return m_lists[static_cast<int>(list)]; }
@@ -202,15 +209,19 @@ private:
 
     // Writes the files of the lists that have changes and ends the journal; returns the lists whose file
     // failed. The disk lock must be held.
-    std::vector<List> checkpoint(const std::vector<List>& lists = {List::Queue, List::Archive});
+    // Lists whose file is off limits are left out and added to refused, when given.
+    std::vector<List> checkpoint(const std::vector<List>& lists = {List::Queue, List::Archive},
+                                 std::vector<List>* refused = nullptr);
     std::string newFilePath(List list) const { return FilePath(list) + ".new"; }
     // Brings a journal left by a crash to an end: a committed one finishes its renames (true: nothing to
-    // replay); otherwise its steps are returned for replay onto the files.
-    std::vector<SendJournal::Step> recoverJournal();
+    // replay); otherwise its steps are returned for replay onto the files. unreadable: the journal exists but
+    // cannot be read; it is left alone.
+    std::vector<SendJournal::Step> recoverJournal(UnreadableFile& unreadable);
     static void replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive);
     bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
     void reportFailures(const std::vector<List>& failed) const;
+    void reportRefused(const std::vector<List>& refused) const;
 
     std::string m_dataFolder;
     mutable std::recursive_mutex m_mutex;

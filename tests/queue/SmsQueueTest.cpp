@@ -1,8 +1,10 @@
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "UnreadableFile.h"
 
 #include "common/ArchiveWriter.h"
 #include "common/MachineId.h"
+#include "queue/SendJournal.h"
 #include "queue/SmsListFile.h"
 #include "queue/SmsQueue.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,10 +22,15 @@
 #include <thread>
 
 using namespace quillon;
+using quillon::test::bytesOf;
+using quillon::test::nameOf;
 using quillon::test::readAll;
 using quillon::test::ScriptedMessageBox;
 using quillon::test::TempDir;
+using quillon::test::Unreadable;
+using quillon::test::unreadableWays;
 using quillon::test::writeAll;
+using quillon::test::writeUnreadable;
 using List = SmsQueue::List;
 using Position = SmsQueue::Position;
 
@@ -122,21 +130,110 @@ TEST_F(SmsQueueTest, FirstRunLoadsEmptyListsSilentlyAndTheFirstSaveCreatesBothFi
     }
 }
 
-// Unreadable files give empty lists without a word and stay as they are until their list changes; a
-// pipe in place of a file must not hang the start.
-TEST_F(SmsQueueTest, AnUnreadableFileIsLeftAloneAndDoesNotHangTheStart)
+// A file that exists but cannot be read is named with the system's reason at the start and gives an
+// empty list; it is never written over in that run: a save that would write it is refused with a
+// message and keeps the list in memory, while the other file goes on as usual.
+TEST_F(SmsQueueTest, AnUnreadableFileIsNamedAtTheStartAndNeverWrittenOver)
+{
+    for (List unreadable : {List::Queue, List::Archive}) {
+        for (Unreadable way : unreadableWays()) {
+            SCOPED_TRACE(std::string(unreadable == List::Queue ? "queue, " : "archive, ") + nameOf(way));
+            TempDir folder;
+            SmsQueue q(folder.path());
+            const List other = unreadable == List::Queue ? List::Archive : List::Queue;
+            const auto stateIn = [](List list) {
+                return list == List::Queue ? SmsRecord::Waiting : SmsRecord::Sent;
+            };
+            std::vector<SmsRecord> five;
+            for (const char* name : {"Anna", "Bruno", "Carla", "Dario", "Elena"})
+                five.push_back(makeSms(name, 100, stateIn(unreadable)));
+            const std::string bytes = fileOf(five);
+            writeUnreadable(q.FilePath(unreadable), bytes, way);
+            writeAll(q.FilePath(other), fileOf({makeSms("Zoe", 1, stateIn(other))}));
+
+            {
+                ScriptedMessageBox boxes;
+                boxes.expect("Impossibile leggere il file \"" + q.FilePath(unreadable) + "\"");
+                q.Load();
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_NE(boxes.shown()[0].text.find(
+                              std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES)),
+                          std::string::npos)
+                    << boxes.shown()[0].text;
+            }
+            EXPECT_EQ(q.Count(unreadable), 0u);
+            EXPECT_EQ(q.Count(other), 1u);
+            EXPECT_TRUE(q.IsOffLimits(unreadable));
+            EXPECT_FALSE(q.IsOffLimits(other));
+
+            q.Add(makeSms("Franco", 50));
+            q.MoveToArchive(q.Add(makeSms("Gino", 40)), 100);
+            for (int save = 0; save < 2; ++save) {
+                ScriptedMessageBox boxes;
+                boxes.expect("Il file \"" + q.FilePath(unreadable) + "\" non è stato letto all'avvio");
+                EXPECT_FALSE(q.Save());
+            }
+            EXPECT_EQ(q.Count(unreadable), 1u); // Franco in the queue, Gino in the archive
+            EXPECT_TRUE(q.IsDirty(unreadable));
+            EXPECT_EQ(readAll(q.FilePath(other)), q.FileBytes(other));
+            EXPECT_EQ(bytesOf(q.FilePath(unreadable), way), bytes);
+        }
+    }
+}
+
+// A pipe in place of a file must not hang the start; with nothing changed nothing is written.
+TEST_F(SmsQueueTest, APipeInPlaceOfAFileDoesNotHangTheStart)
 {
     ASSERT_EQ(::mkfifo(queuePath().c_str(), 0600), 0);
-    std::filesystem::create_directory(archivePath());
-    ScriptedMessageBox none;
     SmsQueue q(dir.path());
-    q.Load();
+    {
+        ScriptedMessageBox boxes;
+        boxes.expect("Impossibile leggere il file \"" + queuePath() + "\"");
+        q.Load();
+    }
     EXPECT_EQ(q.Count(List::Queue), 0u);
-    EXPECT_EQ(q.Count(List::Archive), 0u);
-    EXPECT_FALSE(q.IsDirty(List::Queue));
-    EXPECT_FALSE(q.IsDirty(List::Archive));
+    ScriptedMessageBox none;
     EXPECT_TRUE(q.Save());
     EXPECT_TRUE(std::filesystem::is_fifo(queuePath()));
+}
+
+// A sending journal left by a crash names records of the files as they are: with one of them unreadable
+// it cannot be folded in, so it acts on the lists in memory only and both files and the journal stay.
+TEST_F(SmsQueueTest, AJournalLeftBesideAnUnreadableFileIsKeptAndNeitherFileIsWritten)
+{
+    const std::string queueBytes = fileOf({makeSms("Anna", 10), makeSms("Bruno", 20), makeSms("Carla", 30)});
+    writeAll(queuePath(), queueBytes);
+    writeUnreadable(archivePath(), fileOf({makeSms("Zoe", 1, SmsRecord::Sent)}), Unreadable::FolderInPlace);
+    {
+        SendJournal journal(dir.file(SendJournal::kFileName));
+        ASSERT_TRUE(journal.Append(SendJournal::Kind::Sending, 0));
+        ASSERT_TRUE(journal.Append(SendJournal::Kind::Failed, 1));
+    }
+    const std::string journalBytes = readAll(dir.file(SendJournal::kFileName));
+
+    SmsQueue q(dir.path());
+    {
+        ScriptedMessageBox boxes;
+        boxes.expect("Impossibile leggere il file \"" + archivePath() + "\"");
+        q.Load();
+    }
+    const std::vector<SmsRecord> queue = records(q, List::Queue);
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[0].state, SmsRecord::Disabled); // it may have gone out: never again by itself
+    EXPECT_EQ(queue[1].state, SmsRecord::Failed);
+    EXPECT_TRUE(q.IsOffLimits(List::Queue));
+
+    q.Add(makeSms("Dario", 40));
+    {
+        ScriptedMessageBox boxes;
+        boxes.expect("Il file \"" + archivePath() + "\" non è stato letto all'avvio");
+        EXPECT_FALSE(q.Save());
+    }
+    EXPECT_EQ(q.Count(List::Queue), 4u);
+    EXPECT_EQ(readAll(queuePath()), queueBytes);
+    EXPECT_EQ(readAll(dir.file(SendJournal::kFileName)), journalBytes);
+    EXPECT_EQ(bytesOf(archivePath(), Unreadable::FolderInPlace),
+              fileOf({makeSms("Zoe", 1, SmsRecord::Sent)}));
 }
 
 TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
