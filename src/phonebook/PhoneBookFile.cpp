@@ -10,6 +10,9 @@
 #include "phonebook/PhoneBookTexts.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon {
 
@@ -106,13 +109,21 @@ PhoneBookFile::NameFormat PhoneBookFile::FormatOfName(std::string_view path)
 
 int PhoneBookFile::DetectKindOfFile(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // A folder in the file's place or a read error is a file that cannot be opened, never a short one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return kCannotOpen;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kCannotOpen;
+    }
     char head[kMagicSize];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return DetectKind(std::string_view(head, n));
+    const ssize_t n = FileIo::readFully(fd, head, sizeof head);
+    ::close(fd);
+    if (n < 0)
+        return kCannotOpen;
+    return DetectKind(std::string_view(head, static_cast<size_t>(n)));
 }
 
 int PhoneBookFile::Encode(const std::list<Contact>& contacts, int kind, std::string_view password,

@@ -37,7 +37,7 @@ public:
 
     // 1, 2 or 5 from the first five bytes; -2 for another magic, -3 for fewer than five bytes.
     static int DetectKind(std::string_view head);
-    // The same on a file's first five bytes; 0 when it cannot be opened.
+    // The same on a file's first five bytes; 0 when it cannot be opened or read, or is not a plain file.
     static int DetectKindOfFile(const std::string& path);
 
     // Kinds 1, 3, 4 and 5 (5 needs a password that is not empty); -1 otherwise, with out untouched.

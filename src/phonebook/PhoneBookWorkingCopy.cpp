@@ -61,6 +61,10 @@ PhoneBookWorkingCopy::StartResult PhoneBookWorkingCopy::LoadAtStartup(const Pass
     }
 
     const int kind = PhoneBookFile::DetectKindOfFile(path);
+    // A file that is there but cannot be read is not a first start: what it holds is unknown (it may be
+    // protected), so it is never written over in this run.
+    m_offLimits =
+        kind == PhoneBookFile::kCannotOpen ? UnreadableFile::AfterFailedRead(path) : UnreadableFile();
     const size_t countBefore = mergeOldFile ? m_phoneBook.Count() : 0;
     bool damagedFileInPlace = false;
     m_protectionKind = PhoneBookFile::Plain;
@@ -88,13 +92,17 @@ PhoneBookWorkingCopy::StartResult PhoneBookWorkingCopy::LoadAtStartup(const Pass
     } else if (kind == PhoneBookFile::Plain) {
         const int result = m_phoneBook.Load(path, PhoneBookFile::Plain, std::string(), mergeOldFile,
                                             PhoneBook::OnDamage::KeepReadContacts);
+        if (result == PhoneBookFile::kCannotOpen)
+            m_offLimits = UnreadableFile::AfterFailedRead(path);
         if (result == PhoneBookFile::kDamaged)
             damagedFileInPlace = !KeepDamagedAside(path, m_phoneBook.Count() - countBefore);
     }
 
-    if (mergeOldFile && damagedFileInPlace) {
-        // The damaged working copy must not be overwritten behind the user's back: the old file stays
-        // and is imported again at the next start.
+    if (m_offLimits.IsSet())
+        m_offLimits.TellAtLoad();
+    if (mergeOldFile && (damagedFileInPlace || m_offLimits.IsSet())) {
+        // A working copy left in place (damaged or unreadable) must not be overwritten behind the user's
+        // back: the old file stays and is imported again at the next start.
         m_phoneBook.SetModified(false);
         tell(kCannotDeleteOldFile, kCaptionQuillon, Icon::Warning);
     } else if (mergeOldFile) {
@@ -111,6 +119,10 @@ bool PhoneBookWorkingCopy::Save(const NewPasswordPrompt& askNewPassword)
 {
     if (!m_phoneBook.IsModified())
         return true;
+    if (m_offLimits.IsSet()) {
+        m_offLimits.TellSaveRefused();
+        return false;
+    }
     if (m_protectionKind == PhoneBookFile::Protected && m_password.empty()) {
         std::optional<std::string> password = askNewPassword ? askNewPassword() : std::nullopt;
         if (password && !password->empty()) {

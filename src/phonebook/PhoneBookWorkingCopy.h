@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UnreadableFile.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -31,7 +33,10 @@ public:
     StartResult LoadAtStartup(const PasswordPrompt& askPassword);
     // Writes the working copy when the phonebook is modified; true when nothing was needed or it was
     // written. A protected copy without a password asks for one; cancelling saves it plain.
+    // A working copy that exists but could not be read at start-up is never written in that run: the
+    // save is refused with a message and the phonebook stays modified.
     bool Save(const NewPasswordPrompt& askNewPassword);
+    bool IsOffLimits() const { return m_offLimits.IsSet(); }
 
     // 1 plain, 5 Blowfish.
     int ProtectionKind() const { return m_protectionKind; }
@@ -50,6 +55,8 @@ private:
     std::string m_dataFolder;
     int m_protectionKind = 1;
     std::string m_password;
+    // Why the working copy is not written in this run (it could not be read at start-up).
+    UnreadableFile m_offLimits;
 };
 
 } // namespace quillon

@@ -5,9 +5,12 @@
 
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@ using namespace quillon;
 using quillon::test::readAll;
 using quillon::test::ScriptedMessageBox;
 using quillon::test::TempDir;
+using quillon::test::Unreadable;
 using quillon::test::writeAll;
 using Result = PhoneBookWorkingCopy::StartResult;
 
@@ -291,4 +295,56 @@ TEST(WorkingCopy, AFailedSaveKeepsTheModifiedFlag)
     EXPECT_FALSE(copy.Save({}));
     EXPECT_TRUE(book.IsModified());
     EXPECT_EQ(copy.Path(), dir.file("no-such-folder") + "/Rubrica.qlx");
+}
+
+// A working copy that exists but cannot be read is named with the system's reason and never written over
+// in that run, plain or protected alike (its kind cannot be seen, so no password is asked): the program
+// goes on with what it could load, and a save after a change is refused with a message, the phonebook
+// staying modified. An old "Rubrica.dat" beside it is imported and kept.
+TEST(WorkingCopy, AnUnreadableWorkingCopyIsNamedAndNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        bool oldFileBeside;
+    };
+    for (const Case& c : {Case{"plain", 1, false}, Case{"protected", 5, false},
+                          Case{"plain, old Rubrica.dat beside it", 1, true}}) {
+        for (Unreadable way : test::unreadableWays()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + test::nameOf(way));
+            TempDir dir;
+            PhoneBook book;
+            PhoneBookWorkingCopy copy(book, dir.path());
+            const std::string bytes = fileOf({"Anna", "Bruno", "Carla", "Dario", "Elena"}, c.kind, "segreta");
+            test::writeUnreadable(copy.Path(), bytes, way);
+            if (c.oldFileBeside)
+                writeAll(dir.file("Rubrica.dat"), oldFileOf({"Zeno"}));
+
+            ScriptedMessageBox boxes;
+            if (c.oldFileBeside)
+                boxes.expect("E' stato trovato un file rubrica")
+                    .expect("Il file è stato importato correttamente");
+            boxes.expect("Impossibile leggere il file \"" + copy.Path() + "\"");
+            if (c.oldFileBeside)
+                boxes.expect("Non è stato possibile eliminare il vecchio file della rubrica");
+            PasswordAnswers passwords;
+            EXPECT_EQ(copy.LoadAtStartup(passwords.prompt()), Result::Continue);
+            boxes.verify();
+            const std::string reason = std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES);
+            EXPECT_NE(boxes.shown().at(c.oldFileBeside ? 2 : 0).text.find(reason), std::string::npos);
+            EXPECT_EQ(passwords.asked, 0);
+            EXPECT_EQ(names(book),
+                      c.oldFileBeside ? std::vector<std::string>{"Zeno"} : std::vector<std::string>{});
+
+            book.AddContact(contact("Franco"));
+            boxes.expect("Il file \"" + copy.Path() + "\" non è stato letto all'avvio");
+            EXPECT_FALSE(copy.Save({}));
+            boxes.verify();
+            EXPECT_TRUE(book.IsModified());
+            EXPECT_EQ(book.Count(), c.oldFileBeside ? 2u : 1u);
+            EXPECT_EQ(test::bytesOf(copy.Path(), way), bytes);
+            EXPECT_EQ(FileIo::exists(dir.file("Rubrica.dat")), c.oldFileBeside);
+        }
+    }
 }
