@@ -78,7 +78,10 @@ void Options::SetFilePath(const std::string& path)
 void Options::LoadAll()
 {
     std::string text;
-    IniFile(filePath).ReadText(text);
+    m_offLimits =
+        IniFile(filePath).ReadText(text) ? UnreadableFile() : UnreadableFile::AfterFailedRead(filePath);
+    if (m_offLimits.IsSet())
+        m_offLimits.TellAtLoad();
     auto number = [&](const char* section, const char* key, int def) {
         return IniFile::IntFrom(text, section, key, def);
     };
@@ -148,6 +151,10 @@ void Options::LoadAll()
 
 bool Options::SaveAll()
 {
+    if (m_offLimits.IsSet()) {
+        m_offLimits.TellSaveRefused();
+        return false;
+    }
     return IniFile(filePath).Update([&](std::string& text) {
         auto setFlag = [&](const char* section, const char* key, bool value) {
             IniFile::SetInt(text, section, key, value ? 1 : 0);
@@ -213,11 +220,15 @@ bool Options::SaveAll()
 
 void Options::SaveSentCount()
 {
+    if (m_offLimits.IsSet())
+        return;
     IniFile(filePath).WriteInt(kStats, "HowMany", howMany);
 }
 
 void Options::SaveNewsState()
 {
+    if (m_offLimits.IsSet())
+        return;
     IniFile(filePath).Update([&](std::string& text) {
         IniFile::SetString(text, kStats, "LastNews", lastNews);
         IniFile::SetInt(text, kStats, "LastVersionCheck", lastVersionCheck);
@@ -240,6 +251,8 @@ bool Options::LoadWindowPlacement(int& state, int& width, int& height) const
 
 void Options::SaveWindowPlacement(int state, int width, int height)
 {
+    if (m_offLimits.IsSet())
+        return;
     IniFile(filePath).Update([&](std::string& text) {
         IniFile::SetInt(text, kGeneral, "WindowXSize", width);
         IniFile::SetInt(text, kGeneral, "WindowYSize", height);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UnreadableFile.h"
 #include "message/SmsRecord.h"
 
 #include <atomic>
@@ -68,15 +69,24 @@ public:
 
     void ResetDefaults();
     void SetFilePath(const std::string& path);
-    // Missing keys take their defaults; a missing file is not an error.
+    // Missing keys take their defaults; a missing file is not an error. A file that exists but cannot be
+    // read gives the defaults too, is named to the user with the reason, and is not written in this run:
+    // the defaults must not replace the user's settings.
     void LoadAll();
-    // Every key but the window keys and the news state; false when the file could not be written.
+    // Every key but the window keys and the news state; false when the file could not be written, or
+    // was refused (with a message) because it could not be read at LoadAll.
     bool SaveAll();
     void SaveSentCount();
     void SaveNewsState();
     // False (outputs untouched) when the stored width or height is missing.
     bool LoadWindowPlacement(int& state, int& width, int& height) const;
     void SaveWindowPlacement(int state, int width, int height);
+    // The file could not be read at LoadAll: every save leaves it as it is (only SaveAll, a change of the
+    // user's, says so).
+    bool IsOffLimits() const { return m_offLimits.IsSet(); }
+
+private:
+    UnreadableFile m_offLimits;
 };
 
 } // namespace quillon

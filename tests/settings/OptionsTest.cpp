@@ -2,13 +2,20 @@
 
 #include "common/IniFile.h"
 
+#include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace quillon;
 using quillon::test::readAll;
+using quillon::test::ScriptedMessageBox;
 using quillon::test::TempDir;
+using quillon::test::Unreadable;
 using quillon::test::writeAll;
 
 namespace {
@@ -190,4 +197,40 @@ TEST_F(OptionsTest, SentCountAndNewsStateUpdateTheirKeys)
     EXPECT_EQ(back.howMany, 5);
     EXPECT_EQ(back.lastNews, "010642");
     EXPECT_EQ(back.lastVersionCheck, 1700000000);
+}
+
+// An options file that exists but cannot be read gives the defaults, is named with the system's reason,
+// and is never written over by them in that run: a change of the user's is refused with a message, the
+// other writes (sent count, news state, window size) leave it silently.
+TEST(Options, AnUnreadableFileIsNamedAndNeverWrittenOverByTheDefaults)
+{
+    for (Unreadable way : test::unreadableWays()) {
+        SCOPED_TRACE(test::nameOf(way));
+        TempDir dir;
+        const std::string path = dir.file("options.ini");
+        const std::string bytes = "[General]\r\nUseTimer=0\r\nPlayMode=2\r\n[Stats]\r\nhowmany=41\r\n";
+        test::writeUnreadable(path, bytes, way);
+
+        Options options;
+        options.ResetDefaults();
+        options.SetFilePath(path);
+        ScriptedMessageBox boxes;
+        boxes.expect("Impossibile leggere il file \"" + path + "\"");
+        options.LoadAll();
+        boxes.verify();
+        const std::string reason = std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES);
+        EXPECT_NE(boxes.shown().at(0).text.find(reason), std::string::npos);
+        EXPECT_TRUE(options.useTimer);
+
+        options.noBeep = true;
+        boxes.expect("Il file \"" + path + "\" non è stato letto all'avvio");
+        EXPECT_FALSE(options.SaveAll());
+        boxes.verify();
+        EXPECT_TRUE(options.noBeep); // kept for the rest of the run
+        options.howMany = 42;
+        options.SaveSentCount();
+        options.SaveNewsState();
+        options.SaveWindowPlacement(0, 800, 600);
+        EXPECT_EQ(test::bytesOf(path, way), bytes);
+    }
 }
