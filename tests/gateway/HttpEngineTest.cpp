@@ -226,6 +226,55 @@ TEST_F(HttpEngineTest, ConnectionClosedInMidAnswerFailsAndTheSlotStaysUsable)
     EXPECT_EQ(response.body, "OK\r\n");
 }
 
+// Answers that are not a gateway's answer: each fails or comes back empty, is told in the error box
+// (the library's own words, never "cannot connect": the gateway was reached), and the slot keeps working.
+TEST_F(HttpEngineTest, BrokenAnswersFailAndTheSlotStaysUsable)
+{
+    struct Case
+    {
+        const char* what;
+        GatewaySim::Reply reply;
+        bool answered; // true: an answer, empty
+        std::string box;
+    };
+    const Case cases[] = {
+        {"not HTTP", GatewaySim::Reply::notHttp(), false, ""},
+        {"status line only", GatewaySim::Reply::statusLineOnly(), true, ""},
+        {"headers without a body", GatewaySim::Reply::raw("HTTP/1.1 200 OK\r\n\r\n"), true, ""},
+        {"endless", GatewaySim::Reply::endless(), false, "la risposta del gestore è troppo lunga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sim.clear();
+        m_sim.setReply(1, c.reply);
+        const int slot = connect();
+        HttpResponse response;
+        if (!c.answered)
+            m_boxes.expect(c.box);
+        const auto start = Clock::now();
+        EXPECT_EQ(m_engine.Request(response, slot, kPage, gatewayForm(), ""), c.answered);
+        EXPECT_LT(Clock::now() - start, 10s);
+        EXPECT_EQ(response.body, "");
+        m_boxes.verify();
+        for (const auto& box : m_boxes.shown())
+            EXPECT_EQ(box.text.find("Impossibile"), std::string::npos) << box.text;
+
+        ASSERT_TRUE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
+        EXPECT_EQ(response.body, "OK\r\n");
+        m_engine.Disconnect(slot);
+    }
+}
+
+TEST_F(HttpEngineTest, HostNameThatDoesNotResolveCannotConnect)
+{
+    const int slot = m_engine.Connect(HttpEngine::kMethodPost, "nessun-host.invalid", 80, true);
+    ASSERT_GE(slot, 0);
+    HttpResponse response;
+    m_boxes.expect("Impossibile stabilire una connessione.");
+    EXPECT_FALSE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
+    EXPECT_EQ(response.errorText, "Impossibile stabilire una connessione.");
+}
+
 TEST_F(HttpEngineTest, AnswerSlowerThanTheSilenceTimeFails)
 {
     m_engine.setTimeouts(5000, 1000);

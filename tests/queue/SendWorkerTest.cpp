@@ -300,6 +300,66 @@ TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
     EXPECT_EQ(m_sim.messages().size(), 3u);
 }
 
+// A gateway name that does not resolve, and answers that are no gateway's answer: the record they hit
+// stays in the queue, failed with the reason, and the records after it still go.
+TEST_F(SendWorkerTest, NetworkFaultsFailOnlyTheirRecordWithTheReason)
+{
+    // Quiet: the reason is read from the record, not from an error box.
+    m_engine.Configure(HttpEngine::kAccessDirect, "", 0, true);
+    struct Case
+    {
+        const char* what;
+        std::optional<GatewaySim::Reply> reply; // none: the gateway's name does not resolve
+        std::string reason;                     // empty: the network library's own words
+    };
+    const Case cases[] = {
+        {"host that does not resolve", std::nullopt, "Impossibile stabilire una connessione."},
+        {"not HTTP", GatewaySim::Reply::notHttp(), ""},
+        {"status line only", GatewaySim::Reply::statusLineOnly(),
+         "il gestore ha risposto senza confermare l'invio"},
+        {"endless answer", GatewaySim::Reply::endless(),
+         "la risposta del gestore \xE8 troppo lunga: invio non confermato"},
+    };
+    int number = 3000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sim.clear();
+        const std::string hitNumber = std::to_string(++number);
+        const std::string nextNumber = std::to_string(++number);
+        const Position hit = queueNow(hitNumber);
+        if (c.reply) {
+            m_sim.setReply(1, *c.reply);
+            queueNow(nextNumber);
+            run();
+        } else {
+            m_provider.host = "nessun-host.invalid";
+            run();
+            m_provider.host = "127.0.0.1";
+            queueNow(nextNumber);
+            run();
+        }
+
+        const std::optional<SmsRecord> failed = m_queue.Copy(List::Queue, hit);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->state, SmsRecord::Failed);
+        const std::string reason = m_queue.FailureReason(hit);
+        if (c.reason.empty()) {
+            EXPECT_FALSE(reason.empty());
+            EXPECT_EQ(reason.find("Impossibile"), std::string::npos) << reason;
+        } else {
+            EXPECT_EQ(reason, c.reason);
+        }
+        ASSERT_FALSE(list(List::Archive).empty());
+        EXPECT_EQ(list(List::Archive).back(), Pair(nextNumber, SmsRecord::Sent));
+        EXPECT_EQ(sentNumbers().back(), "+39347" + nextNumber);
+    }
+    // Every record that met a fault is still there, failed.
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"3000001", SmsRecord::Failed},
+                                                    {"3000003", SmsRecord::Failed},
+                                                    {"3000005", SmsRecord::Failed},
+                                                    {"3000007", SmsRecord::Failed}}));
+}
+
 // The login is read for every record: one saved while a run goes on signs the records after it.
 TEST_F(SendWorkerTest, LoginSavedDuringARunSignsTheFollowingRecords)
 {

@@ -1,17 +1,23 @@
 #include "GatewaySim.h"
-#include <unistd.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "common/Cp1252.h"
 #include "common/Md5.h"
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -118,7 +124,83 @@ std::string localPath(const std::string& path)
     return slash == std::string::npos ? "/" : path.substr(slash);
 }
 
+// The server's socket of the connection a request came on: the one whose local port is the server's and
+// whose peer is the request's. The library does not hand its sockets out, and a raw answer needs one.
+int connectionSocket(int localPort, const std::string& peerAddress, int peerPort)
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir))
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+            ::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        char address[INET6_ADDRSTRLEN] = {};
+        int lport = 0, pport = 0;
+        if (local.ss_family == AF_INET && peer.ss_family == AF_INET) {
+            const auto& l = reinterpret_cast<const sockaddr_in&>(local);
+            const auto& p = reinterpret_cast<const sockaddr_in&>(peer);
+            lport = ntohs(l.sin_port);
+            pport = ntohs(p.sin_port);
+            ::inet_ntop(AF_INET, &p.sin_addr, address, sizeof address);
+        } else if (local.ss_family == AF_INET6 && peer.ss_family == AF_INET6) {
+            const auto& l = reinterpret_cast<const sockaddr_in6&>(local);
+            const auto& p = reinterpret_cast<const sockaddr_in6&>(peer);
+            lport = ntohs(l.sin6_port);
+            pport = ntohs(p.sin6_port);
+            ::inet_ntop(AF_INET6, &p.sin6_addr, address, sizeof address);
+        } else {
+            continue;
+        }
+        if (lport == localPort && pport == peerPort && peerAddress == address) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool sendAll(int fd, const char* data, size_t size, const std::function<bool()>& stopping)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (stopping())
+                return false;
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
+
+GatewaySim::Reply GatewaySim::Reply::notHttp()
+{
+    // A fixed pseudo-random run of bytes: nothing in it looks like a status line.
+    std::string bytes(4096, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    bytes[0] = '\x8F';
+    return raw(std::move(bytes));
+}
 
 std::string GatewaySim::Message::field(const std::string& name) const
 {
@@ -410,11 +492,22 @@ void GatewaySim::handleGateway(const httplib::Request& req, httplib::Response& r
     case Reply::Kind::CloseMidAnswer:
         m.answer = "OK, messaggio accettato: questa risposta si interrompe a meta'\n";
         break;
+    case Reply::Kind::Raw:
+        m.status = 0;
+        m.answer = reply.body;
+        break;
+    case Reply::Kind::Endless:
+        m.answer = "OK\r\n";
+        break;
     }
     record(m);
 
     if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs))
         return;
+    if (reply.kind == Reply::Kind::Raw || reply.kind == Reply::Kind::Endless) {
+        answerOnSocket(req, reply, m.number);
+        return;
+    }
     res.status = m.status;
     if (reply.kind == Reply::Kind::CloseMidAnswer) {
         // Announce the whole answer, send a third of it, then give up: the server closes the connection.
@@ -427,6 +520,42 @@ void GatewaySim::handleGateway(const httplib::Request& req, httplib::Response& r
                                  });
     } else {
         res.set_content(m.answer, "text/plain");
+    }
+}
+
+void GatewaySim::answerOnSocket(const httplib::Request& req, const Reply& reply, int)
+{
+    const int fd = connectionSocket(m_port, req.remote_addr, req.remote_port);
+    if (fd < 0)
+        return; // the library then answers 200 with no body
+    // Short send time-outs let a stop end an endless body that the client no longer reads.
+    timeval tick{0, 100 * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tick, sizeof tick);
+    const std::function<bool()> stopping = [this] {
+        std::lock_guard lock(m_mutex);
+        return m_stopping;
+    };
+    if (reply.kind == Reply::Kind::Raw) {
+        sendAll(fd, reply.body.data(), reply.body.size(), stopping);
+    } else {
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+        std::string lines;
+        for (int i = 0; i < 4096; ++i)
+            lines += "OK\r\n";
+        size_t sent = 0;
+        if (sendAll(fd, head.data(), head.size(), stopping)) {
+            while (sent < Reply::kEndlessCap && sendAll(fd, lines.data(), lines.size(), stopping))
+                sent += lines.size();
+        }
+    }
+    // The connection ends here. The library still writes its own answer and reads the next request on
+    // this descriptor: give it an empty file in the socket's place, so both come to nothing and its
+    // close closes that file.
+    ::shutdown(fd, SHUT_RDWR);
+    const int empty = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (empty >= 0) {
+        ::dup3(empty, fd, O_CLOEXEC);
+        ::close(empty);
     }
 }
 

@@ -39,7 +39,12 @@ public:
             Refuse,         // a refusal whatever the ticket
             Custom,         // status and body as given
             CloseMidAnswer, // headers and part of the body, then the connection is closed
+            Raw,            // the body's bytes instead of an HTTP answer, then the connection is closed
+            Endless,        // a status line and headers, then a body that does not end
         };
+        // An endless body stops only when the client hangs up, the server stops, or after this many
+        // bytes (so that a client without a limit of its own still gets to the end of a test).
+        static constexpr size_t kEndlessCap = size_t{64} << 20;
         Kind kind = Kind::Normal;
         int delayMs = 0; // silence before the answer
         int status = 200;
@@ -53,6 +58,13 @@ public:
         }
         static Reply closeMidAnswer() { return {Kind::CloseMidAnswer, 0, 200, {}}; }
         static Reply slow(int delayMs) { return {Kind::Normal, delayMs, 200, {}}; }
+        static Reply raw(std::string bytes) { return {Kind::Raw, 0, 0, std::move(bytes)}; }
+        // Bytes that are not HTTP at all (the same every time).
+        static Reply notHttp();
+        // "HTTP/1.1 200 OK" and nothing after it, not even the end of the headers.
+        static Reply statusLineOnly() { return raw("HTTP/1.1 200 OK\r\n"); }
+        // "OK" lines without end, as a body without length.
+        static Reply endless() { return {Kind::Endless, 0, 200, {}}; }
     };
 
     // One request to the gateway page.
@@ -68,7 +80,8 @@ public:
         std::vector<std::pair<std::string, std::string>> fields; // decoded, in order
         bool ticketValid = false;
         int status = 0;
-        std::string answer;     // the body answered (the whole intended body for CloseMidAnswer)
+        std::string answer;     // the body answered (the whole intended body for CloseMidAnswer, the
+                                // bytes for Raw, the first line of an endless body)
         int remotePort = 0;     // tells the client's connections apart
         int64_t receivedMs = 0; // steady clock
 
@@ -129,6 +142,7 @@ private:
     void handleGateway(const httplib::Request& req, httplib::Response& res, const std::string& path);
     void handleSite(httplib::Response& res, const std::string& path);
     bool sleepUnlessStopping(int ms);
+    void answerOnSocket(const httplib::Request& req, const Reply& reply, int number);
     void record(const Message& m);
 
     std::unique_ptr<httplib::Server> m_server;
