@@ -23,6 +23,9 @@ void usage()
               "  --error N|all[:STATUS] answer with STATUS (default 500) and an error page\n"
               "  --close N|all          close the connection in the middle of the answer\n"
               "  --slow N|all:MS        answer after MS milliseconds of silence\n"
+              "  --garbage N|all        answer with random bytes instead of HTTP\n"
+              "  --status-only N|all    answer with a status line and nothing after it\n"
+              "  --endless N|all        answer with a body that never ends\n"
               "  --proxy-auth USER:PASSWORD  act as a proxy asking for these credentials (407)\n"
               "Requests are numbered from 1 in the order they reach the gateway page; a fault given for\n"
               "request N replaces the one given for all.");
@@ -102,6 +105,11 @@ int main(int argc, char** argv)
         } else if ((opt == "--refuse" || opt == "--close") && parseTarget(value, number)) {
             setReply(number,
                      opt == "--refuse" ? GatewaySim::Reply::refuse() : GatewaySim::Reply::closeMidAnswer());
+        } else if ((opt == "--garbage" || opt == "--status-only" || opt == "--endless") &&
+                   parseTarget(value, number)) {
+            setReply(number, opt == "--garbage"       ? GatewaySim::Reply::notHttp()
+                             : opt == "--status-only" ? GatewaySim::Reply::statusLineOnly()
+                                                      : GatewaySim::Reply::endless());
         } else if (opt == "--error" && parseTarget(target, number)) {
             int status = extra.empty() ? 500 : std::atoi(extra.c_str());
             setReply(number,
