@@ -148,7 +148,7 @@ bool PhoneBookWorkingCopy::KeepDamagedAside(const std::string& path, size_t cont
         const std::string target = FileInDataFolder(name);
         if (FileIo::exists(target))
             continue;
-        if (std::rename(path.c_str(), target.c_str()) == 0)
+        if (FileIo::renameDurable(path, target))
             keptName = name;
         break;
     }

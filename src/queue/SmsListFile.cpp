@@ -2,6 +2,7 @@
 
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
+#include "common/FileIo.h"
 #include "common/SealedSecret.h"
 
 #include <algorithm>
@@ -234,13 +235,17 @@ std::string SmsListFile::KeepAside(const std::string& path, int32_t now)
     for (int n = 1; n < 1000; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
         // A hard link keeps the very file, byte for byte, and never replaces an existing name.
-        if (::link(path.c_str(), aside.c_str()) == 0)
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            FileIo::syncFolderOf(aside);
             return aside;
+        }
         if (errno == EEXIST)
             continue;
         bool taken = false;
-        if (copyToNew(path, aside, taken))
+        if (copyToNew(path, aside, taken)) {
+            FileIo::syncFolderOf(aside);
             return aside;
+        }
         if (!taken)
             return {};
     }

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProfileChooser.h"
 #include "shell/ProgramFolder.h"
+#include "shell/StrayTemporaries.h"
 #include "widgets/UiText.h"
 
 #include <QApplication>
@@ -142,11 +143,14 @@ bool Application::Start()
     if (!ClaimSingleInstance())
         return false;
 
+    // Only now that no other copy can be in the middle of a save, and before the files are read.
+    StrayTemporaries::RemoveFromProgramFolder(m_programFolder);
     const std::optional<std::string> dataFolder =
         RunProfileSelection(nullptr, ui::fromQt(CommandLine()), m_programFolder);
     if (!dataFolder)
         return false;
     DataFolder::Set(*dataFolder);
+    StrayTemporaries::RemoveFromDataFolder(*dataFolder);
 
     MainWindowStart start;
     start.programFolder = m_programFolder;

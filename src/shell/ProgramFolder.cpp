@@ -69,10 +69,15 @@ int copyMissing(const fs::path& from, const fs::path& to)
         fs::create_directories(to, ec);
         if (!fs::is_directory(to, ec))
             return -1;
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+            names.push_back(entry.path().filename().string());
+        // A copy cut short by a crash left its temporary file beside the one it was making.
+        FileIo::removeTemporariesOf(to.string(), names);
         int copied = 0;
         bool failed = false;
-        for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
-            const int n = copyMissing(entry.path(), to / entry.path().filename());
+        for (const std::string& name : names) {
+            const int n = copyMissing(from / name, to / name);
             if (n < 0)
                 failed = true;
             else
@@ -171,13 +176,14 @@ const std::vector<std::string>& ProgramFolder::SharedEntries()
 {
     static const std::vector<std::string> entries = {
         "subjects.txt", "signs.txt",    "substs.txt",       "waves",
-        "Icons",        "QUILHelp.chm", "installation.ini", "language.ini",
+        "Icons",        "help", "installation.ini", "language.ini",
     };
     return entries;
 }
 
 int ProgramFolder::Seed(const std::string& source, const std::string& target)
 {
+    FileIo::removeTemporariesOf(target, SharedEntries());
     int copied = 0;
     bool failed = false;
     for (const std::string& name : SharedEntries()) {

@@ -1,5 +1,6 @@
 #include "shell/UserData.h"
 
+#include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "shell/UserProfile.h"
 #include "shell/UserProfileTexts.h"
@@ -77,28 +78,17 @@ bool copyThenRemove(const std::string& from, const std::string& to)
         ::unlink(to.c_str());
         return false;
     }
+    FileIo::syncFolderOf(to);
     ::unlink(from.c_str());
+    FileIo::syncFolderOf(from);
     return true;
 }
 
 // Moves a file without ever replacing one at the target.
 bool moveFile(const std::string& from, const std::string& to)
 {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EXDEV)
-        return copyThenRemove(from, to);
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    // A file system that cannot refuse to replace by itself.
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT)
-        return false;
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    return errno == EXDEV && copyThenRemove(from, to);
+    const int error = FileIo::renameDurableNoReplace(from, to);
+    return error == 0 || (error == EXDEV && copyThenRemove(from, to));
 }
 
 } // namespace

@@ -43,6 +43,17 @@ StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
 {
     StoreState state;
     std::error_code ec;
+    // Anything named after a data file and more, save the copies of a damaged file kept on purpose.
+    static const char* const kDataFiles[] = {"codaSMS.dat", "sentSMS.dat", "Rubrica.qlx",
+                                             "options.ini", "passwd.ini",  "templates.ini"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.dataFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* file : kDataFiles) {
+            const std::string prefix = std::string(file) + ".";
+            if (name.rfind(prefix, 0) == 0 && name.compare(prefix.size(), 10, "danneggiat") != 0)
+                state.leftovers.push_back(name);
+        }
+    }
     fs::copy(folder.dataFolder(), copyFolder, fs::copy_options::recursive, ec);
     if (ec) {
         state.boxes.push_back("cannot copy the data folder: " + ec.message());

@@ -19,6 +19,8 @@ struct StoreState
     std::vector<int> archive;
     std::vector<Pending> queue;
     std::vector<std::string> boxes; // message boxes the loading put up
+    // Files beside the data files that a save cut short left (a temporary, a new copy never renamed).
+    std::vector<std::string> leftovers;
 };
 
 // One gateway request, by the message its recipient names (-1 for none of ours).

@@ -193,6 +193,8 @@ void TrialVerdict::checkStoreAfterRestart()
     }
     for (const std::string& box : s.boxes)
         add("message boxes on loading the files after the second run", box);
+    for (const std::string& file : s.leftovers)
+        add("files left by a save the kill cut short, still there after the restart", file);
 }
 
 std::string TrialVerdict::report(size_t perKind) const

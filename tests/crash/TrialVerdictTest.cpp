@@ -80,6 +80,9 @@ const Case kCases[] = {
      "messages left in the queue", "message 004 is still waiting", 0},
     {"archived without a request", [](TrialRecord& r) { r.secondRun.pop_back(); },
      "messages archived without reaching the gateway", "message 004", 0},
+    {"temporary file of a save left behind",
+     [](TrialRecord& r) { r.afterRestart.leftovers.push_back("codaSMS.dat.Xa91kP"); },
+     "files left by a save the kill cut short, still there after the restart", "codaSMS.dat.Xa91kP", 0},
     {"program stuck", [](TrialRecord& r) { r.harnessFaults.push_back("run 2 stuck"); },
      "the runs did not go as planned", "run 2 stuck", 0},
 };

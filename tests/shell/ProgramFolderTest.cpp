@@ -156,6 +156,28 @@ TEST_F(ProgramFolderTest, LaterStartsAddWhatIsMissingAndNeverReplaceTheUsersFile
     EXPECT_EQ(ProgramFolder::Seed(installed(), userFolder()), 0);
 }
 
+TEST_F(ProgramFolderTest, ACopyCutShortByACrashLeavesNoTemporaryAfterTheNextStart)
+{
+    ASSERT_TRUE(ProgramFolder::Prepare(env()).ok);
+    fs::remove(userFolder() + "/waves/failed.wav");
+    // Temporaries of shared files, beside them and inside a shared folder; beside them the user's own.
+    const std::vector<std::string> stray = {"/signs.txt.Rt5yU7", "/subjects.txt.quillon-tmp-0aZ9bY",
+                                            "/waves/failed.wav.k3J9mm"};
+    const std::vector<std::string> users = {"/signs.txt.backup", "/waves/failed.wav.old", "/notes.txt.Rt5yU7",
+                                            "/waves/mine.wav.Rt5yU7"};
+    for (const std::string& name : stray)
+        writeAll(userFolder() + name, "half a copy");
+    for (const std::string& name : users)
+        writeAll(userFolder() + name, "the user's");
+
+    ASSERT_TRUE(ProgramFolder::Prepare(env()).ok);
+    for (const std::string& name : stray)
+        EXPECT_FALSE(fs::exists(userFolder() + name)) << name;
+    for (const std::string& name : users)
+        EXPECT_EQ(readAll(userFolder() + name), "the user's") << name;
+    EXPECT_EQ(readAll(userFolder() + "/waves/failed.wav"), "RIFF-failed");
+}
+
 TEST_F(ProgramFolderTest, WithoutAnInstalledFolderTheUserFolderStillWorks)
 {
     auto e = env();
