@@ -27,6 +27,7 @@ constexpr Entry kEntries[] = {
 #include "common/strings/strip.inc"
 #include "common/strings/converter.inc"
 #include "common/strings/converter_window.inc"
+#include "common/strings/help.inc"
 };
 
 using Table = std::unordered_map<int, std::string>;

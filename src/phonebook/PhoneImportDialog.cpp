@@ -6,6 +6,7 @@
 #include "common/StringTable.h"
 #include "widgets/AppIcons.h"
 #include "widgets/Choosers.h"
+#include "widgets/HelpWindow.h"
 #include "widgets/PlainFrame.h"
 #include "widgets/UiText.h"
 
@@ -44,6 +45,7 @@ PhoneImportDialog::PhoneImportDialog(std::vector<std::string> ports, PhoneImport
       m_saveLog(newButton(this, kSaveLog, QStringLiteral("&Salva registro...")))
 {
     setObjectName(QStringLiteral("d%1").arg(kDialogId));
+    setProperty(HelpWindow::kPageProperty, QStringLiteral("import.html"));
     setWindowTitle(QStringLiteral("Importa rubrica da cellulare"));
     setWindowIcon(AppIcons::windowIcon());
     m_sim->setObjectName(ui::controlName(kSim));

@@ -26,8 +26,10 @@
 #include "shell/options/OptionsDialog.h"
 #include "strip/QuickSendStrip.h"
 #include "widgets/AppIcons.h"
+#include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -242,6 +244,10 @@ void MainWindow::createPages()
 
     m_phoneBookPage = new PhoneBookPage(m.phoneBook(), m_sheet);
 
+    // F1 opens the help at the page of the window or page it is pressed in.
+    m_composePage->setProperty(HelpWindow::kPageProperty, QStringLiteral("compose.html"));
+    m_queuePage->setProperty(HelpWindow::kPageProperty, QStringLiteral("queue.html"));
+    m_phoneBookPage->setProperty(HelpWindow::kPageProperty, QStringLiteral("phonebook.html"));
     m_sheet->addTab(m_composePage, QStringLiteral("Composizione messaggi"));
     m_sheet->addTab(m_queuePage, QStringLiteral("Controllo messaggi"));
     m_sheet->addTab(m_phoneBookPage, QStringLiteral("Rubrica"));
@@ -601,10 +607,17 @@ bool MainWindow::HandleCommand(int id)
 
 void MainWindow::showHelp()
 {
-    // Without the help file (or a program to show it) nothing happens.
-    const QString path = ui::toQt(m_model->ProgramFile(MainWindowModel::kHelpFile));
-    if (QFileInfo::exists(path))
-        MainStatusBar::OpenUrl(QUrl::fromLocalFile(path));
+    // The help of the window in front (a dialog names its own page), else of the active page.
+    QWidget* const pages[] = {m_composePage, m_queuePage, m_phoneBookPage};
+    const int active = ActivePage();
+    const QString fallback = active >= 0 && active < 3 && pages[active]
+                                 ? HelpWindow::PageFor(pages[active], QString::fromLatin1(HelpWindow::kIndexPage))
+                                 : QString::fromLatin1(HelpWindow::kIndexPage);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() == HelpWindow::Current())
+        focus = nullptr;
+    HelpWindow::Open(ui::toQt(m_model->ProgramFile(MainWindowModel::kHelpFolder)),
+                     HelpWindow::PageFor(focus, fallback));
 }
 
 void MainWindow::openHomePage()

@@ -33,7 +33,8 @@ class MainWindowModel
 public:
     static constexpr const char* kProgramName = "MarrowbyQuillon 1.6.2";
     static constexpr const char* kOptionsFile = "options.ini";
-    static constexpr const char* kHelpFile = "QUILHelp.chm";
+    // The help pages, a folder of the program folder.
+    static constexpr const char* kHelpFolder = "help";
     static constexpr int kCheckTimerMs = 5000;
     static constexpr int kTrayTipLength = 63;
     static constexpr int kPageCount = 3;

@@ -12,6 +12,7 @@
 #include "strip/QuickSendTextEdit.h"
 #include "widgets/AppIcons.h"
 #include "widgets/CommandIds.h"
+#include "widgets/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -57,6 +58,7 @@ QuickSendStrip::QuickSendStrip(QuickSendHost& host, PhoneBook& phoneBook, QWidge
     : AppBarWindow(parent), m_host(host), m_phoneBook(phoneBook), m_model(new QuickSendRecipients(this))
 {
     setObjectName(QStringLiteral("quickSendStrip"));
+    setProperty(HelpWindow::kPageProperty, QStringLiteral("strip.html"));
     setWindowTitle(QStringLiteral("DEDEravu"));
     buildControls();
 

@@ -9,6 +9,7 @@
 #include "shell/options/SenderOptionsPage.h"
 #include "shell/options/SoundOptionsPage.h"
 #include "shell/options/StripOptionsPage.h"
+#include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
 #include <QDialogButtonBox>
@@ -32,6 +33,7 @@ OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& program
     : QDialog(parent), m_form(form), m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("optionsDialog"));
+    setProperty(HelpWindow::kPageProperty, QStringLiteral("options.html"));
     setWindowTitle(ui::text(kTitleText));
     m_tabs->setObjectName(QStringLiteral("optionsTabs"));
     // Every page title in sight: the dialog is as wide as its eight tabs.

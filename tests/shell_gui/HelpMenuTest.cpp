@@ -1,0 +1,86 @@
+#include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
+#include "widgets/HelpWindow.h"
+
+#include "GatewaySim.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+#include "TestInstallation.h"
+#include "WidgetTest.h"
+
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace quillon;
+
+namespace {
+
+// The program with the help pages it ships, in its program folder.
+class HelpMenuTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.start());
+        test::writeInstallation(program, sim);
+        test::writeAll(data.file("options.ini"), test::kQuietOptions);
+    }
+    void TearDown() override
+    {
+        delete HelpWindow::Current();
+        window.reset();
+        sim.stop();
+    }
+
+    void start(bool withHelp)
+    {
+        if (withHelp)
+            std::filesystem::copy(QUILLON_HELP_SOURCE, program.file("help"),
+                                  std::filesystem::copy_options::recursive);
+        window = std::make_unique<MainWindow>(test::startIn(program, data));
+        ASSERT_TRUE(window->Initialize());
+        window->show();
+    }
+
+    GatewaySim sim;
+    test::TempDir program;
+    test::TempDir data;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(HelpMenuTest, HelpOpensAtThePageOfTheActivePage)
+{
+    start(true);
+    const struct
+    {
+        int page;
+        const char* title;
+    } cases[] = {{MainWindow::kQueuePage, "Controllo messaggi"},
+                 {MainWindow::kPhoneBookPage, "Rubrica"},
+                 {MainWindow::kComposePage, "Composizione messaggi"}};
+    for (const auto& c : cases) {
+        window->SetActivePage(c.page);
+        ASSERT_TRUE(window->HandleCommand(CommandId::kHelp));
+        HelpWindow* help = HelpWindow::Current();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->browser()->documentTitle(), QString::fromUtf8(c.title));
+    }
+    HelpWindow::Current()->resize(760, 560);
+    test::saveScreenshot(HelpWindow::Current(), QStringLiteral("help_compose"));
+}
+
+TEST_F(HelpMenuTest, WithoutItsPagesTheHelpSaysWhichFileIsMissing)
+{
+    start(false);
+    test::ScriptedMessageBox boxes;
+    boxes.expect("manca il file");
+    window->HandleCommand(CommandId::kHelp);
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("help/compose.html"), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(HelpWindow::Current(), nullptr);
+}
