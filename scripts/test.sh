@@ -4,3 +4,5 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The fuzz targets over their seeds and past findings (skipped without clang).
+sh scripts/fuzz.sh
