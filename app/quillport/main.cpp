@@ -3,10 +3,13 @@
 
 #include "converter/ConverterCommandLine.h"
 #include "converter/ConverterWindow.h"
+#include "shell/ProgramFolder.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <iostream>
 #include <string>
@@ -33,6 +36,17 @@ int main(int argc, char** argv)
     int code = 0;
     {
         quillon::ConverterWindow window;
+        // The help pages as installed with the programs (or beside the sources in a build).
+        const auto env = quillon::ProgramFolder::FromProcess(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+        for (const std::string& folder : env.installedDataFolders) {
+            const QString help =
+                QFile::decodeName(QByteArray::fromStdString(folder)) + QStringLiteral("/help");
+            if (QDir(help).exists()) {
+                window.SetHelpFolder(help);
+                break;
+            }
+        }
         window.show();
         code = app.exec();
     }

@@ -10,9 +10,11 @@
 #include "converter/OutlookExpressConverterPage.h"
 #include "converter/VCardConverterPage.h"
 #include "widgets/AppIcons.h"
+#include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,6 +28,7 @@ namespace T = ConverterWindowTexts;
 ConverterWindow::ConverterWindow(QWidget* parent) : QDialog(parent), m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("converterWindow"));
+    setProperty(HelpWindow::kPageProperty, QStringLiteral("converter.html"));
     setWindowTitle(ui::text(T::kCaptionWindow));
     setWindowIcon(AppIcons::windowIcon());
 
@@ -93,6 +96,16 @@ void ConverterWindow::Convert()
     page->setModified(false);
     MessageBox::instance().show(StringTable::text(T::kImported), std::string(), MessageBox::Icon::Information,
                                 MessageBox::Buttons::Ok);
+}
+
+void ConverterWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        HelpWindow::Open(m_helpFolder,
+                         HelpWindow::PageFor(this, QString::fromLatin1(HelpWindow::kIndexPage)));
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace quillon

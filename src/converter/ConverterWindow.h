@@ -28,6 +28,11 @@ public:
     // "Converti": the page in front converts; a phonebook written is announced and the page is no
     // longer modified until it is activated or changed again.
     void Convert();
+    // Where the help pages are; F1 opens the converter's page there.
+    void SetHelpFolder(const QString& folder) { m_helpFolder = folder; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void activate(int index);
@@ -37,6 +42,7 @@ private:
     QPushButton* m_convert;
     QPushButton* m_close;
     std::vector<ConverterPage*> m_pages;
+    QString m_helpFolder;
 };
 
 } // namespace quillon

@@ -8,12 +8,15 @@
 #include "converter/ConverterPage.h"
 #include "converter/CsvConverterPage.h"
 #include "converter/OutlookExpressConverterPage.h"
+#include "widgets/HelpWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -145,3 +148,15 @@ TEST_F(ConverterWindowTest, EveryPageShowsItsTextsWhole)
 }
 
 } // namespace
+
+TEST_F(ConverterWindowTest, F1OpensTheConvertersHelpPage)
+{
+    TempDir help;
+    test::writeAll(help.file("converter.html"),
+                   "<html><head><title>Quillon Importer</title></head><body>Le schede</body></html>");
+    m_window.SetHelpFolder(QString::fromStdString(help.path()));
+    QTest::keyClick(m_window.tabs()->currentWidget(), Qt::Key_F1);
+    ASSERT_NE(HelpWindow::Current(), nullptr);
+    EXPECT_EQ(HelpWindow::Current()->browser()->documentTitle(), QStringLiteral("Quillon Importer"));
+    delete HelpWindow::Current();
+}
