@@ -4,6 +4,7 @@
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
+#include "common/SystemPath.h"
 #include "compose/SaveTemplateDialog.h"
 #include "compose/TemplateStore.h"
 #include "compose/TextCompressor.h"
@@ -150,8 +151,9 @@ void ComposeTextTools::saveTemplate(const SmsRecord& message)
     if (!choice)
         return;
     if (!store.Save(choice->name, choice->tmpl))
-        MessageBox::ask(StringTable::filled(kSaveFailedText, {choice->name, store.FilePath()}), kTitleErrore,
-                        MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+        MessageBox::ask(
+            StringTable::filled(kSaveFailedText, {choice->name, SystemPath::shown(store.FilePath())}),
+            kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
     RebuildTemplateMenus();
 }
 

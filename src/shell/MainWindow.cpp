@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
+#include "common/SystemPath.h"
 #include "compose/ComposePage.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsCheck.h"
@@ -390,8 +391,9 @@ void MainWindow::ShowOptions()
                              m.options().defaultMessage.recipient, this);
         if (dialog.exec() == QDialog::Accepted) {
             if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance())) {
-                MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText, {m.options().filePath}),
-                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+                MessageBox::ask(
+                    StringTable::filled(OptionsForm::kSaveFailedText, {SystemPath::shown(m.options().filePath)}),
+                    kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
             }
             if (m_news)
                 m_news->FollowOptionChange();
@@ -616,7 +618,7 @@ void MainWindow::showHelp()
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() == HelpWindow::Current())
         focus = nullptr;
-    HelpWindow::Open(ui::toQt(m_model->ProgramFile(MainWindowModel::kHelpFolder)),
+    HelpWindow::Open(SystemPath::toQt(m_model->ProgramFile(MainWindowModel::kHelpFolder)),
                      HelpWindow::PageFor(focus, fallback));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ProfileEditDialog.h"
 
+#include "common/SystemPath.h"
 #include "shell/FolderPickerDialog.h"
 #include "shell/ProfileCommands.h"
 #include "shell/UserProfileTexts.h"
@@ -46,9 +47,9 @@ ProfileEditDialog::ProfileEditDialog(const UserProfile& profile, QWidget* parent
 
     m_name = new QLineEdit(ui::toQt(profile.name), this);
     m_name->setObjectName(QStringLiteral("nameEdit"));
-    m_folder = new QLineEdit(ui::toQt(profile.dataFolder), this);
+    m_folder = new QLineEdit(SystemPath::toQt(profile.dataFolder), this);
     m_folder->setObjectName(QStringLiteral("folderEdit"));
-    m_picture = new QLineEdit(ui::toQt(profile.imageFile), this);
+    m_picture = new QLineEdit(SystemPath::toQt(profile.imageFile), this);
     m_picture->setObjectName(QStringLiteral("pictureEdit"));
 
     m_browseFolder = new QPushButton(ui::text(T::kBrowse), this);
@@ -107,8 +108,8 @@ UserProfile ProfileEditDialog::profile() const
 {
     UserProfile profile;
     profile.name = ui::fromQt(m_name->text());
-    profile.dataFolder = ui::fromQt(m_folder->text());
-    profile.imageFile = ui::fromQt(m_picture->text());
+    profile.dataFolder = SystemPath::fromQt(m_folder->text());
+    profile.imageFile = SystemPath::fromQt(m_picture->text());
     return profile;
 }
 
@@ -129,9 +130,10 @@ void ProfileEditDialog::onNameEdited()
 {
     if (m_folderChosen)
         return;
-    const std::string proposed =
-        UserProfile::ProposedFolder(m_baseFolder, ui::fromQt(m_folder->text()), ui::fromQt(m_name->text()));
-    m_folder->setText(ui::toQt(proposed));
+    // The name becomes a folder's name: the system's spelling of it.
+    const std::string proposed = UserProfile::ProposedFolder(
+        m_baseFolder, SystemPath::fromQt(m_folder->text()), SystemPath::fromQt(m_name->text()));
+    m_folder->setText(SystemPath::toQt(proposed));
 }
 
 void ProfileEditDialog::onBrowseFolder()

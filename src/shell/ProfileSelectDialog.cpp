@@ -1,5 +1,6 @@
 #include "shell/ProfileSelectDialog.h"
 
+#include "common/SystemPath.h"
 #include "shell/ProfileEditDialog.h"
 #include "shell/UserProfileTexts.h"
 #include "widgets/AppIcons.h"
@@ -164,7 +165,7 @@ QIcon ProfileSelectDialog::pictureFor(const std::string& imageFile)
     if (!imageFile.empty()) {
         QImage image;
         // A folder or a file that is no picture gives the default one, without a word.
-        if (image.load(ui::toQt(imageFile)) && !image.isNull())
+        if (image.load(SystemPath::toQt(imageFile)) && !image.isNull())
             return QIcon(fitted(image));
     }
     return QIcon(defaultPicture());

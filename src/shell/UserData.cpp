@@ -2,6 +2,7 @@
 
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
+#include "common/SystemPath.h"
 #include "shell/UserProfile.h"
 #include "shell/UserProfileTexts.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 void warn(int textId, const std::string& path)
 {
-    MessageBox::ask(UserProfileTexts::withArgument(textId, path), kTitleAttenzione, MessageBox::Icon::Warning,
-                    MessageBox::Buttons::Ok);
+    MessageBox::ask(UserProfileTexts::withArgument(textId, SystemPath::shown(path)), kTitleAttenzione,
+                    MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 bool sameFolder(const std::string& a, const std::string& b)

@@ -1,6 +1,7 @@
 #include "shell/UserFolderCheck.h"
 
 #include "common/MessageBox.h"
+#include "common/SystemPath.h"
 #include "shell/UserProfileTexts.h"
 
 #include <cerrno>
@@ -36,8 +37,8 @@ bool isValidName(std::string_view name)
 
 void warn(int textId, const std::string& path)
 {
-    MessageBox::ask(UserProfileTexts::withArgument(textId, path), kTitleAttenzione, MessageBox::Icon::Warning,
-                    MessageBox::Buttons::Ok);
+    MessageBox::ask(UserProfileTexts::withArgument(textId, SystemPath::shown(path)), kTitleAttenzione,
+                    MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 } // namespace
@@ -94,9 +95,10 @@ bool UserFolderCheck::CheckUserFolder(const std::string& path)
     }
     if (IsFolder(path))
         return true;
-    if (MessageBox::ask(UserProfileTexts::withArgument(UserProfileTexts::kFolderCreateQuestion, path),
-                        kTitleAttenzione, MessageBox::Icon::Question,
-                        MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+    if (MessageBox::ask(
+            UserProfileTexts::withArgument(UserProfileTexts::kFolderCreateQuestion, SystemPath::shown(path)),
+            kTitleAttenzione, MessageBox::Icon::Question,
+            MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return false;
     if (!CreateLevels(path)) {
         warn(UserProfileTexts::kFolderNotCreated, path);

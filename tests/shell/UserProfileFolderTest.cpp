@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace quillon;
 using quillon::test::ScriptedMessageBox;
@@ -31,7 +33,7 @@ TEST(UserProfileFolder, PathRules)
         {"/dati/", false},        // "/" at the end
         {"//server/dati", false}, // a network path
         {"/home//anna", false},   // an empty name
-        {"/.dati", true},  // hidden folders are ordinary here
+        {"/.dati", true},         // hidden folders are ordinary here
         {"/home/.", false},
         {"/home/mario/.local/share/quillon", true},
         {"/dati ", false},
@@ -121,4 +123,21 @@ TEST_F(UserProfileFolderTest, LevelThatCannotBeCreatedIsReported)
     box.expect("La cartella\n" + path + "\nnon può essere creata. per favore, ricontrolla.");
     EXPECT_FALSE(UserFolderCheck::CheckUserFolder(path));
     EXPECT_EQ(box.shown().back().icon, MessageBox::Icon::Warning);
+}
+
+TEST_F(UserProfileFolderTest, AccentedFolderIsNamedInTheQuestionAndCreatedUnderItsOwnName)
+{
+    // UTF-8, as the system and the folder dialog give it.
+    const std::string path = dir.path() + "/utenti/Ren\xc3\xa9"
+                                          "e";
+    ScriptedMessageBox box;
+    box.expect("La cartella\n" + path + "\nnon esiste.", Answer::Yes);
+    EXPECT_TRUE(UserFolderCheck::CheckUserFolder(path));
+    box.verify();
+    EXPECT_TRUE(UserFolderCheck::IsFolder(path));
+    std::vector<std::string> created;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/utenti"))
+        created.push_back(entry.path().filename().string());
+    EXPECT_EQ(created, std::vector<std::string>{"Ren\xc3\xa9"
+                                                "e"});
 }
