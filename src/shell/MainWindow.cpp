@@ -390,7 +390,8 @@ void MainWindow::ShowOptions()
         OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
                              m.options().defaultMessage.recipient, this);
         if (dialog.exec() == QDialog::Accepted) {
-            if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance())) {
+            // An options file that could not be read at start-up has said so itself.
+            if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance()) && !m.options().IsOffLimits()) {
                 MessageBox::ask(
                     StringTable::filled(OptionsForm::kSaveFailedText, {SystemPath::shown(m.options().filePath)}),
                     kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);

@@ -6,6 +6,7 @@
 #include "ScriptedPasswords.h"
 #include "TempDir.h"
 #include "TestInstallation.h"
+#include "UnreadableFile.h"
 #include "WidgetTest.h"
 #include "common/Cp1252.h"
 #include "common/IniFile.h"
@@ -267,6 +268,43 @@ TEST_F(MainWindowTest, SaveOnExitWritesThePlacementTheSentCountAndAChangedPhoneB
     // The next start takes the saved size back.
     auto again = startWindow();
     EXPECT_EQ(again->size(), QSize(720, 530));
+}
+
+// Data files that exist but cannot be read (folders in their places, which stops every user) are each
+// named at start-up, the program starts with what it could load, and none of them is written over: the
+// queue refuses the first message queued, the phonebook its save on exit.
+TEST_F(MainWindowTest, UnreadableDataFilesAreNamedAtStartUpAndNeverWrittenOver)
+{
+    const std::vector<std::string> names = {"Rubrica.qlx", "codaSMS.dat", "sentSMS.dat"};
+    for (const std::string& name : names)
+        test::writeUnreadable(m_data.file(name), "contenuto di " + name, test::Unreadable::FolderInPlace);
+    {
+        ScriptedPasswords passwords;
+        ScriptedMessageBox boxes;
+        for (const std::string& name : names)
+            boxes.expect("Impossibile leggere il file \"" + m_data.file(name) + "\"");
+        auto window = startWindow();
+        boxes.verify();
+        EXPECT_EQ(passwords.asked, 0);
+        EXPECT_EQ(window->phoneBook().Count(), 0u);
+
+        const auto refused = [this](const std::string& name) {
+            return "Il file \"" + m_data.file(name) + "\" non è stato letto all'avvio";
+        };
+        boxes.expect(refused("codaSMS.dat"));
+        EXPECT_TRUE(window->HandOver(1, blockOf({"39", "347", "1234567", "Ci vediamo alle 8", "Marrowby"})));
+        boxes.verify();
+        Contact c;
+        c.nome = "Bruno";
+        c.numero = "5556667";
+        window->phoneBook().AddContact(c);
+        boxes.expect(refused("Rubrica.qlx"));
+        ASSERT_TRUE(window->close());
+        boxes.verify();
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(test::bytesOf(m_data.file(name), test::Unreadable::FolderInPlace), "contenuto di " + name)
+            << name;
 }
 
 TEST_F(MainWindowTest, HandOverOfKindOneQueuesTheMessageFromTheTemplate)
