@@ -1,8 +1,8 @@
 #include "common/UnreadableFile.h"
 
-#include "common/Cp1252.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
+#include "common/SystemPath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -58,14 +58,14 @@ std::string UnreadableFile::Reason() const
 
 void UnreadableFile::TellAtLoad() const
 {
-    MessageBox::ask(StringTable::filled(kLoadText, {Cp1252::fromUtf8(m_path), Reason()}), kTitleAttenzione,
+    MessageBox::ask(StringTable::filled(kLoadText, {SystemPath::shown(m_path), Reason()}), kTitleAttenzione,
                     MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 void UnreadableFile::TellSaveRefused() const
 {
-    MessageBox::ask(StringTable::filled(kSaveRefusedText, {Cp1252::fromUtf8(m_path), Reason()}), kTitleErrore,
-                    MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+    MessageBox::ask(StringTable::filled(kSaveRefusedText, {SystemPath::shown(m_path), Reason()}),
+                    kTitleErrore, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
 } // namespace quillon
