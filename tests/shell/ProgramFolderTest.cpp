@@ -110,6 +110,29 @@ TEST_F(ProgramFolderTest, UserDataFolderFollowsXdgDataHome)
     EXPECT_FALSE(r.error.empty());
 }
 
+TEST_F(ProgramFolderTest, AccentedHomeAndDataFolderKeepTheirOwnBytes)
+{
+    // UTF-8, as the environment gives them.
+    const std::string jose = dir.path() + "/jos\xc3\xa9";
+    for (const bool xdg : {false, true}) {
+        SCOPED_TRACE(xdg ? "XDG_DATA_HOME" : "HOME");
+        auto e = env();
+        e.home = jose;
+        e.xdgDataHome = xdg ? jose + "/dati \xc3\xa8" : std::string();
+        const ProgramFolder::Result r = ProgramFolder::Prepare(e);
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::string expected = (xdg ? jose + "/dati \xc3\xa8" : jose + "/.local/share") + "/quillon";
+        EXPECT_EQ(r.folder, expected);
+        EXPECT_EQ(readAll(expected + "/subjects.txt"), "Auguri\r\n");
+    }
+    // Nothing was made under another spelling.
+    std::vector<std::string> top;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path()))
+        top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"bin", "home", "jos\xc3\xa9", "share"}));
+}
+
 TEST_F(ProgramFolderTest, FirstStartCopiesTheSharedFilesOfTheInstallation)
 {
     const ProgramFolder::Result r = ProgramFolder::Prepare(env());
