@@ -198,42 +198,68 @@ TEST_F(SmsQueueTest, APipeInPlaceOfAFileDoesNotHangTheStart)
 }
 
 // A sending journal left by a crash names records of the files as they are: with one of them unreadable
-// it cannot be folded in, so it acts on the lists in memory only and both files and the journal stay.
-TEST_F(SmsQueueTest, AJournalLeftBesideAnUnreadableFileIsKeptAndNeitherFileIsWritten)
+// it cannot be folded in, and a journal that cannot be read may hold anything. Either way the steps that
+// can be read act on the lists in memory only, and both files and the journal stay as they are.
+TEST_F(SmsQueueTest, AJournalThatCannotBeFoldedInIsKeptAndNeitherFileIsWritten)
 {
     const std::string queueBytes = fileOf({makeSms("Anna", 10), makeSms("Bruno", 20), makeSms("Carla", 30)});
-    writeAll(queuePath(), queueBytes);
-    writeUnreadable(archivePath(), fileOf({makeSms("Zoe", 1, SmsRecord::Sent)}), Unreadable::FolderInPlace);
+    const std::string archiveBytes = fileOf({makeSms("Zoe", 1, SmsRecord::Sent)});
+    std::string journalBytes;
     {
-        SendJournal journal(dir.file(SendJournal::kFileName));
+        TempDir scratch;
+        SendJournal journal(scratch.file(SendJournal::kFileName));
         ASSERT_TRUE(journal.Append(SendJournal::Kind::Sending, 0));
         ASSERT_TRUE(journal.Append(SendJournal::Kind::Failed, 1));
+        journalBytes = readAll(scratch.file(SendJournal::kFileName));
     }
-    const std::string journalBytes = readAll(dir.file(SendJournal::kFileName));
+    for (const char* unreadableName : {SmsQueue::kArchiveFile, SendJournal::kFileName}) {
+        SCOPED_TRACE(unreadableName);
+        TempDir folder;
+        const std::string unreadable = folder.file(unreadableName);
+        for (const char* name : {SmsQueue::kQueueFile, SmsQueue::kArchiveFile, SendJournal::kFileName}) {
+            const std::string& bytes = name == std::string(SmsQueue::kQueueFile)     ? queueBytes
+                                       : name == std::string(SmsQueue::kArchiveFile) ? archiveBytes
+                                                                                     : journalBytes;
+            if (name == std::string(unreadableName))
+                writeUnreadable(folder.file(name), bytes, Unreadable::FolderInPlace);
+            else
+                writeAll(folder.file(name), bytes);
+        }
+        const bool journalRead = unreadableName != std::string(SendJournal::kFileName);
 
-    SmsQueue q(dir.path());
-    {
-        ScriptedMessageBox boxes;
-        boxes.expect("Impossibile leggere il file \"" + archivePath() + "\"");
-        q.Load();
-    }
-    const std::vector<SmsRecord> queue = records(q, List::Queue);
-    ASSERT_EQ(queue.size(), 3u);
-    EXPECT_EQ(queue[0].state, SmsRecord::Disabled); // it may have gone out: never again by itself
-    EXPECT_EQ(queue[1].state, SmsRecord::Failed);
-    EXPECT_TRUE(q.IsOffLimits(List::Queue));
+        SmsQueue q(folder.path());
+        {
+            ScriptedMessageBox boxes;
+            boxes.expect("Impossibile leggere il file \"" + unreadable + "\"");
+            q.Load();
+        }
+        const std::vector<SmsRecord> queue = records(q, List::Queue);
+        ASSERT_EQ(queue.size(), 3u);
+        if (journalRead) {
+            EXPECT_EQ(queue[0].state, SmsRecord::Disabled); // it may have gone out: never again by itself
+            EXPECT_EQ(queue[1].state, SmsRecord::Failed);
+        }
+        EXPECT_TRUE(q.IsOffLimits(List::Queue));
+        EXPECT_TRUE(q.IsOffLimits(List::Archive));
 
-    q.Add(makeSms("Dario", 40));
-    {
-        ScriptedMessageBox boxes;
-        boxes.expect("Il file \"" + archivePath() + "\" non è stato letto all'avvio");
-        EXPECT_FALSE(q.Save());
+        q.Add(makeSms("Dario", 40));
+        {
+            ScriptedMessageBox boxes;
+            boxes.expect("Il file \"" + unreadable + "\" non è stato letto all'avvio");
+            EXPECT_FALSE(q.Save());
+        }
+        EXPECT_EQ(q.Count(List::Queue), 4u);
+        for (const char* name : {SmsQueue::kQueueFile, SmsQueue::kArchiveFile, SendJournal::kFileName}) {
+            const std::string& bytes = name == std::string(SmsQueue::kQueueFile)     ? queueBytes
+                                       : name == std::string(SmsQueue::kArchiveFile) ? archiveBytes
+                                                                                     : journalBytes;
+            EXPECT_EQ(name == std::string(unreadableName)
+                          ? bytesOf(folder.file(name), Unreadable::FolderInPlace)
+                          : readAll(folder.file(name)),
+                      bytes)
+                << name;
+        }
     }
-    EXPECT_EQ(q.Count(List::Queue), 4u);
-    EXPECT_EQ(readAll(queuePath()), queueBytes);
-    EXPECT_EQ(readAll(dir.file(SendJournal::kFileName)), journalBytes);
-    EXPECT_EQ(bytesOf(archivePath(), Unreadable::FolderInPlace),
-              fileOf({makeSms("Zoe", 1, SmsRecord::Sent)}));
 }
 
 TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
