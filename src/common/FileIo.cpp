@@ -131,6 +131,11 @@ bool writeFileAtomic(const std::string& path, std::string_view data, Access acce
 {
     std::string tmp = path + std::string(kTemporaryMark) + "XXXXXX";
     int fd = ::mkstemp(tmp.data());
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        // A name near the system's limit still gets the shorter temporary it always had.
+        tmp = path + std::string(kOldTemporaryMark) + "XXXXXX";
+        fd = ::mkstemp(tmp.data());
+    }
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, modeOf(access)) == 0 && writeAll(fd, data);

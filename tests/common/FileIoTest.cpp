@@ -98,6 +98,16 @@ TEST(FileIoTemporaries, StrayTemporariesOfTheNamedFilesGoAndNothingElse)
     EXPECT_EQ(FileIo::removeTemporariesOf(dir.file("missing"), files), 0);
 }
 
+TEST(FileIoTemporaries, ANameNearTheSystemsLimitIsStillWritten)
+{
+    TempDir dir;
+    // 240 characters: the program's longer temporary name would pass the 255 a name may have.
+    const std::string path = dir.file(std::string(236, 'r') + ".qlx");
+    ASSERT_TRUE(FileIo::writeFileAtomic(path, "rubrica"));
+    EXPECT_EQ(readAll(path), "rubrica");
+    EXPECT_EQ(FileIo::removeTemporariesOf(dir.path(), {std::string(236, 'r') + ".qlx"}), 0);
+}
+
 TEST(FileIoRename, FolderFlushAndRenamesReportWhatHappened)
 {
     TempDir dir;
