@@ -160,7 +160,7 @@ SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, 
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno != 0 ? errno : EINVAL;
+        const int error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         r.unreadable = UnreadableFile(path, error);
         return r;
