@@ -6,7 +6,8 @@ qt6-base-dev qt6-svg-dev libqt6svg6
 libcurl4-openssl-dev libssl-dev libcanberra-dev libxcb1-dev libcpp-httplib-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 dbus xvfb xauth openbox sound-theme-freedesktop qt6-translations-l10n python3
-clang llvm libclang-rt-14-dev"
+clang llvm libclang-rt-14-dev
+desktop-file-utils appstream dpkg-dev file"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -2,13 +2,23 @@
 
 #include "platform/HeapTuning.h"
 #include "shell/Application.h"
+#include "shell/CommandLine.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv)
 {
+    // Asked for its version or usage, the program answers and starts nothing.
+    if (const auto text = quillon::CommandLine::InformationFor({argv + 1, argv + argc}, QUILLON_VERSION)) {
+        std::cout << *text;
+        return 0;
+    }
     quillon::PreferHugePagesForHeap();
     quillon::UseItalianDatesInQtDialogs();
     QApplication app(argc, argv);

@@ -41,4 +41,27 @@ CommandLine CommandLine::FromArguments(const std::vector<std::string>& arguments
     return CommandLine(line);
 }
 
+std::optional<std::string> CommandLine::InformationFor(const std::vector<std::string>& arguments,
+                                                       std::string_view version)
+{
+    const auto given = [&arguments](std::string_view a) {
+        return std::find(arguments.begin(), arguments.end(), a) != arguments.end();
+    };
+    if (given("--version"))
+        return "quillon " + std::string(version) + "\n";
+    if (!given("--help") && !given("-h"))
+        return std::nullopt;
+    return "Uso: quillon [--tray] [-m] [-u UTENTE]\n"
+           "Invia SMS dal computer attraverso il gateway web dell'operatore.\n"
+           "\n"
+           "  --tray        avvia nascosto, con la sola icona nell'area di notifica\n"
+           "  -m            mostra sempre la scelta del profilo utente\n"
+           "  -u UTENTE     avvia con il profilo indicato\n"
+           "  --version     mostra nome e versione\n"
+           "  -h, --help    mostra questo aiuto\n"
+           "\n"
+           "Una sola copia gira per ogni utente: un secondo avvio porta in primo piano la prima.\n"
+           "Nel programma, F1 apre la guida; \"man quillon\" descrive file e cartelle.\n";
+}
+
 } // namespace quillon

@@ -18,6 +18,9 @@ public:
 
     // The program's arguments (without the program itself) joined by single spaces.
     static CommandLine FromArguments(const std::vector<std::string>& arguments);
+    // "--version" or "--help" among the arguments: the text to print instead of starting (UTF-8).
+    static std::optional<std::string> InformationFor(const std::vector<std::string>& arguments,
+                                                     std::string_view version);
 
     // "-m": always show the selection dialog.
     bool MultiUser() const { return m_multiUser; }

@@ -36,6 +36,7 @@ const char* const kHelp =
     "  --provider NAME   gateway provider to use (default: Marrowby)\n"
     "  --socket PATH     the program's hand-over socket (default: this user's)\n"
     "  --timeout MS      how long to wait for the answer (default: 5000)\n"
+    "  --version         the program's name and version\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 the message was queued, 1 the program refused it (or did not answer),\n"
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             std::cout << kHelp;
+            return kQueued;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::cout << "quillon-send " << QUILLON_VERSION << "\n";
             return kQueued;
         }
         if (arg == QLatin1String("--provider") || arg == QLatin1String("--socket") ||
