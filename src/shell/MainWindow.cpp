@@ -30,8 +30,8 @@
 #include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -392,9 +392,9 @@ void MainWindow::ShowOptions()
         if (dialog.exec() == QDialog::Accepted) {
             // An options file that could not be read at start-up has said so itself.
             if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance()) && !m.options().IsOffLimits()) {
-                MessageBox::ask(
-                    StringTable::filled(OptionsForm::kSaveFailedText, {SystemPath::shown(m.options().filePath)}),
-                    kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+                MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,
+                                                    {SystemPath::shown(m.options().filePath)}),
+                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
             }
             if (m_news)
                 m_news->FollowOptionChange();
@@ -613,14 +613,18 @@ void MainWindow::showHelp()
     // The help of the window in front (a dialog names its own page), else of the active page.
     QWidget* const pages[] = {m_composePage, m_queuePage, m_phoneBookPage};
     const int active = ActivePage();
-    const QString fallback = active >= 0 && active < 3 && pages[active]
-                                 ? HelpWindow::PageFor(pages[active], QString::fromLatin1(HelpWindow::kIndexPage))
-                                 : QString::fromLatin1(HelpWindow::kIndexPage);
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() == HelpWindow::Current())
-        focus = nullptr;
+    const QString fallback =
+        active >= 0 && active < 3 && pages[active]
+            ? HelpWindow::PageFor(pages[active], QString::fromLatin1(HelpWindow::kIndexPage))
+            : QString::fromLatin1(HelpWindow::kIndexPage);
+    // A dialog that runs modally is in front even when the keyboard focus is elsewhere.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front || front == HelpWindow::Current())
+        front = QApplication::focusWidget();
+    if (front && front->window() == HelpWindow::Current())
+        front = nullptr;
     HelpWindow::Open(SystemPath::toQt(m_model->ProgramFile(MainWindowModel::kHelpFolder)),
-                     HelpWindow::PageFor(focus, fallback));
+                     HelpWindow::PageFor(front, fallback));
 }
 
 void MainWindow::openHomePage()

@@ -8,7 +8,10 @@
 #include "TestInstallation.h"
 #include "WidgetTest.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +74,27 @@ TEST_F(HelpMenuTest, HelpOpensAtThePageOfTheActivePage)
     }
     HelpWindow::Current()->resize(760, 560);
     test::saveScreenshot(HelpWindow::Current(), QStringLiteral("help_compose"));
+}
+
+TEST_F(HelpMenuTest, HelpInTheOptionsDialogOpensItsPageAndTakesInput)
+{
+    start(true);
+    QString title;
+    bool owned = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        window->HandleCommand(CommandId::kHelp);
+        if (HelpWindow* help = HelpWindow::Current()) {
+            title = help->browser()->documentTitle();
+            owned = help->parentWidget() == dialog;
+            test::saveScreenshot(help, QStringLiteral("help_options"));
+        }
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+    });
+    window->HandleCommand(CommandId::kOptions);
+    EXPECT_EQ(title, QStringLiteral("Opzioni"));
+    EXPECT_TRUE(owned) << "while the dialog runs, the help is its window";
 }
 
 TEST_F(HelpMenuTest, WithoutItsPagesTheHelpSaysWhichFileIsMissing)
