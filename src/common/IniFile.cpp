@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include "common/Cp1252.h"
+#include "common/HexDigit.h"
 
 #include <algorithm>
 #include <mutex>
@@ -164,17 +165,6 @@ int parseInt(std::string_view s)
     if (negative)
         value = 0u - value;
     return static_cast<int>(value);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -358,8 +348,8 @@ bool IniFile::DecodeStruct(std::string_view value, std::vector<uint8_t>& data, s
     std::vector<uint8_t> bytes(size);
     uint8_t sum = 0;
     for (size_t i = 0; i <= size; ++i) {
-        const int hi = hexDigit(value[2 * i]);
-        const int lo = hexDigit(value[2 * i + 1]);
+        const int hi = hexDigitValue(value[2 * i]);
+        const int lo = hexDigitValue(value[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         const auto b = static_cast<uint8_t>(hi << 4 | lo);

@@ -1,6 +1,7 @@
 #include "converter/VCardReader.h"
 
 #include "common/Cp1252.h"
+#include "common/HexDigit.h"
 #include "converter/ImportedText.h"
 
 #include <algorithm>
@@ -76,17 +77,6 @@ size_t valueColon(std::string_view line)
     return std::string_view::npos;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string decodeQuotedPrintable(std::string_view text)
 {
     std::string out;
@@ -103,8 +93,8 @@ std::string decodeQuotedPrintable(std::string_view text)
             continue;
         }
         if (i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
+            const int high = hexDigitValue(text[i + 1]);
+            const int low = hexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

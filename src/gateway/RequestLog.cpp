@@ -1,5 +1,7 @@
 #include "gateway/RequestLog.h"
 
+#include "common/HexDigit.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -46,17 +48,6 @@ bool secretName(const std::string& decodedName)
     return name == "pin";
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The end of the longest spelling of secret that starts at from (raw bytes, "%xx" escapes of either
 // case, "+" for a space, mixed), or npos. A '%' of the secret may be written as itself or as "%25",
 // so every way is followed at once.
@@ -72,8 +63,8 @@ size_t matchEnd(std::string_view text, size_t from, std::string_view secret)
             if (text[p] == c || (c == ' ' && text[p] == '+'))
                 next.push_back(p + 1);
             if (text[p] == '%' && p + 2 < text.size()) {
-                const int hi = hexDigit(text[p + 1]);
-                const int lo = hexDigit(text[p + 2]);
+                const int hi = hexDigitValue(text[p + 1]);
+                const int lo = hexDigitValue(text[p + 2]);
                 if (hi >= 0 && lo >= 0 && static_cast<char>(hi * 16 + lo) == c)
                     next.push_back(p + 3);
             }

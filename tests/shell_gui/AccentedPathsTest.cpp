@@ -1,5 +1,6 @@
 // Folders and files whose names are UTF-8 outside ASCII: the program finds, writes and names them under
 // their own bytes, never under a spelling that went through the model's code page.
+#include "ScopedEnv.h"
 #include "ScriptedChoosers.h"
 #include "ScriptedMessageBox.h"
 #include "ScriptedPasswords.h"
@@ -35,6 +36,7 @@
 
 using namespace quillon;
 using quillon::test::readAll;
+using quillon::test::ScopedEnv;
 using quillon::test::TempDir;
 using quillon::test::writeAll;
 namespace fs = std::filesystem;
@@ -45,28 +47,6 @@ namespace {
 const std::string kJose = "jos\xc3\xa9";
 const std::string kDati = "dati \xc3\xa8";
 const std::string kRubrica = "Rubrica \xc3\xa8.qlx";
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // Every name under a folder, as bytes, sub-folders as "folder/name".
 std::set<std::string> namesUnder(const std::string& folder)

@@ -4,6 +4,7 @@
 #include "shell/FunctionKeyFilter.h"
 #include "widgets/CommandIds.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -26,33 +27,12 @@
 namespace quillon {
 namespace {
 
+using test::ScopedEnv;
+
 QString uniqueName()
 {
     return QStringLiteral("quillon-startup-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(Startup, SecondStartBringsTheFirstCopyForwardAndEnds)
 {
