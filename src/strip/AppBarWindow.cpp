@@ -379,12 +379,17 @@ void AppBarWindow::mouseMoveEvent(QMouseEvent* event)
         m_state.floatRect = {global.x() - width / 2, global.y(), global.x() - width / 2 + width,
                              global.y() + height};
     }
+    // The outline only moves when the proposed edge does: working out a docked place asks the window
+    // manager for the other panels, too slow for every pointer move.
+    const bool moved = edge != m_proposedEdge;
     m_proposedEdge = edge;
-    const QRect floating(QPoint(m_state.floatRect[0], m_state.floatRect[1]),
-                         QPoint(m_state.floatRect[2] - 1, m_state.floatRect[3] - 1));
-    const QRect outline = GetDockRect(edge, edge == AppBarEdge::kFloating ? floating : geometry());
-    if (outline.isValid())
-        setGeometry(outline);
+    if (moved) {
+        const QRect floating(QPoint(m_state.floatRect[0], m_state.floatRect[1]),
+                             QPoint(m_state.floatRect[2] - 1, m_state.floatRect[3] - 1));
+        const QRect outline = GetDockRect(edge, edge == AppBarEdge::kFloating ? floating : geometry());
+        if (outline.isValid())
+            setGeometry(outline);
+    }
     OnAppBarStateChange(true, edge);
 }
 
