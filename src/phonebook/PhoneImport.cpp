@@ -1,6 +1,5 @@
 #include "PhoneImport.h"
 
-#include "common/Cp1252.h"
 #include "common/StringTable.h"
 
 #include <algorithm>
@@ -34,6 +33,13 @@ enum TextId {
     NothingImported = 35327,
     GivingUp = 35328,
     Unrecognised = 35329,
+    Searching = 35310,
+    PortOpened = 40100,
+    NoPhoneFound = 40101,
+    SimCountOne = 40102,
+    PhoneCountOne = 40103,
+    TotalCountOne = 40104,
+    UnrecognisedOne = 40105,
 };
 
 constexpr int baudRates[] = {9600, 19200, 115200};
@@ -42,6 +48,12 @@ constexpr int internationalType = 145;
 std::string Text(int id, std::initializer_list<std::string_view> values = {})
 {
     return StringTable::filled(id, values);
+}
+
+// A count of one takes the singular text ("Importato 1 contatto"), any other the plural.
+std::string CountText(TextId plural, TextId singular, int count)
+{
+    return Text(count == 1 ? singular : plural, {std::to_string(count)});
 }
 
 std::string WithoutLineEnds(std::string text)
@@ -71,69 +83,6 @@ bool IsUnsolicited(const std::string& line)
         return true;
     return std::any_of(std::begin(starts), std::end(starts),
                        [&](const char* start) { return line.starts_with(start); });
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
-// A phone set to the UCS2 character set sends names as four hex digits per character. Control
-// characters in the result mean the name was plain text that only looked like hex.
-bool DecodeUcs2(const std::string& name, std::string& decoded)
-{
-    if (name.size() < 4 || name.size() % 4 != 0 || !std::all_of(name.begin(), name.end(), IsHexDigit))
-        return false;
-    std::u16string units;
-    for (size_t i = 0; i < name.size(); i += 4) {
-        char16_t unit = 0;
-        for (size_t k = 0; k < 4; ++k)
-            unit = static_cast<char16_t>(unit * 16 + HexValue(name[i + k]));
-        if (unit < 0x20)
-            return false;
-        units.push_back(unit);
-    }
-    decoded = Cp1252::fromUtf16(units);
-    return true;
-}
-
-bool IsUtf8WithNonAscii(const std::string& text)
-{
-    bool nonAscii = false;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t extra = c < 0x80             ? 0
-                       : (c & 0xE0) == 0xC0 ? 1
-                       : (c & 0xF0) == 0xE0 ? 2
-                       : (c & 0xF8) == 0xF0 ? 3
-                                            : 9;
-        if (extra == 9 || i + extra >= text.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        nonAscii = nonAscii || extra > 0;
-        i += extra + 1;
-    }
-    return nonAscii;
-}
-
-// Phone names as Windows-1252: UCS2 hex and UTF-8 are converted, anything else is kept byte for byte.
-std::string NameText(const std::string& raw)
-{
-    std::string decoded;
-    if (DecodeUcs2(raw, decoded))
-        return decoded;
-    if (IsUtf8WithNonAscii(raw))
-        return Cp1252::fromUtf8(raw);
-    return raw;
 }
 
 bool ParseUnsigned(const std::string& text, size_t& pos, int& value)
@@ -307,7 +256,7 @@ bool PhoneImport::ProbeSteps(const std::string& device, int& baud)
         Log(Text(opened == -2 ? CannotReadSettings : CannotSetSettings));
         return false;
     }
-    Log(Text(Connected, {device}));
+    Log(Text(PortOpened, {device}));
     bool answered = false;
     for (int rate : baudRates) {
         if (IsCancelled())
@@ -334,6 +283,7 @@ bool PhoneImport::ProbeSteps(const std::string& device, int& baud)
     }
     if (!answered)
         return false;
+    Log(Text(Connected, {device}));
     std::string text;
     if (!ReadInfo("AT+CGMI", text)) {
         Log(Text(NotAPhone));
@@ -348,6 +298,26 @@ bool PhoneImport::ProbeSteps(const std::string& device, int& baud)
     return !IsCancelled();
 }
 
+void PhoneImport::AskCharacterSet()
+{
+    std::string text;
+    m_characterSet = ReadInfo("AT+CSCS?", text) ? PhoneCharacterSet::FromReply(text) : PhoneCharacterSet();
+}
+
+bool PhoneImport::FindAndImport(const std::vector<std::string>& devices, bool sim, bool phone)
+{
+    Log(Text(Searching));
+    for (const std::string& device : devices) {
+        if (IsCancelled())
+            return false;
+        int baud = 0;
+        if (Probe(device, baud))
+            return ImportFrom(device, baud, sim, phone);
+    }
+    Log(Text(NoPhoneFound));
+    return false;
+}
+
 bool PhoneImport::ImportSteps(const std::string& device, int baud, bool sim, bool phone)
 {
     if (IsCancelled())
@@ -357,17 +327,20 @@ bool PhoneImport::ImportSteps(const std::string& device, int baud, bool sim, boo
         return false;
     }
     m_contacts.clear();
+    if (sim || phone)
+        AskCharacterSet();
     struct Storage
     {
         bool chosen;
         const char* command;
         TextId counted;
+        TextId countedOne;
         TextId failed;
         bool blankLineFirst;
     };
     const Storage storages[] = {
-        {sim, "AT+CPBS=\"SM\"", SimCount, SimFailed, true},
-        {phone, "AT+CPBS=\"ME\"", PhoneCount, PhoneFailed, false},
+        {sim, "AT+CPBS=\"SM\"", SimCount, SimCountOne, SimFailed, true},
+        {phone, "AT+CPBS=\"ME\"", PhoneCount, PhoneCountOne, PhoneFailed, false},
     };
     int total = 0;
     for (const Storage& storage : storages) {
@@ -388,11 +361,11 @@ bool PhoneImport::ImportSteps(const std::string& device, int baud, bool sim, boo
         total += count;
         if (storage.blankLineFirst)
             Log("\r\n");
-        Log(Text(storage.counted, {std::to_string(count)}));
+        Log(CountText(storage.counted, storage.countedOne, count));
     }
     Log("\r\n");
     if (total > 0) {
-        Log(Text(TotalCount, {std::to_string(total)}));
+        Log(CountText(TotalCount, TotalCountOne, total));
         return true;
     }
     Log(Text(NothingImported));
@@ -419,7 +392,7 @@ int PhoneImport::ReadEntriesSteps()
     int unrecognised = 0;
     const auto reportUnrecognised = [&] {
         if (unrecognised > 0)
-            Log(Text(Unrecognised, {std::to_string(unrecognised)}));
+            Log(CountText(Unrecognised, UnrecognisedOne, unrecognised));
     };
     std::string line;
     for (;;) {
@@ -455,7 +428,7 @@ bool PhoneImport::AddEntry(const std::string& line)
     Contact contact;
     if (!contact.ParseNumber(number))
         return false;
-    contact.nome = NameText(name);
+    contact.nome = m_characterSet.NameText(name);
     Log(contact.nome + ": " + contact.GetFullNumber() + "\r\n");
     m_contacts.push_back(std::move(contact));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contact/Contact.h"
+#include "phonebook/PhoneCharacterSet.h"
 #include "platform/SerialPort.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -35,9 +37,14 @@ public:
 
     explicit PhoneImport(LogFunction log, PhoneImportSettings settings = {});
 
+    // Probes the devices in order and imports from the first phone that answers; when none does, the
+    // log ends with what to check. True when contacts were read.
+    bool FindAndImport(const std::vector<std::string>& devices, bool sim, bool phone);
+
     // Opens the device and finds the speed a phone answers at, then logs its maker and model.
     bool Probe(const std::string& device, int& baud);
-    // Reads the chosen storages into Contacts(); true when at least one entry was counted.
+    // Reads the chosen storages into Contacts(), names in the character set the phone says it uses;
+    // true when at least one entry was counted.
     bool ImportFrom(const std::string& device, int baud, bool sim, bool phone);
     // Reads the storage selected on the open port; the entries read, 0 when the list broke off.
     int ReadEntries();
@@ -59,6 +66,7 @@ private:
     Next NextLine(std::string& line, std::chrono::milliseconds silence);
     bool ReadInfo(const std::string& command, std::string& text);
     bool AddEntry(const std::string& line);
+    void AskCharacterSet();
     // Closes the port and drops the contacts once cancelled; passes the result through otherwise.
     template <typename T> T Settle(T result);
     void Log(const std::string& text);
@@ -67,6 +75,7 @@ private:
     PhoneImportSettings m_settings;
     SerialPort m_port;
     ContactList m_contacts;
+    PhoneCharacterSet m_characterSet;
     std::string m_lastCommand;
     std::atomic<bool> m_cancelled{false};
 };

@@ -23,7 +23,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kSearchingText = 35310;
 constexpr int kLogNotSavedText = 35345;
 
 QPushButton* newButton(QWidget* parent, int id, const QString& text)
@@ -114,18 +113,8 @@ void PhoneImportDialog::Start()
     const bool sim = m_sim->isChecked();
     const bool phone = m_phone->isChecked();
     PhoneImport* worker = m_worker.get();
-    m_thread = std::thread([this, worker, log, sim, phone, ports = m_ports] {
-        log(StringTable::text(kSearchingText));
-        bool imported = false;
-        for (const std::string& port : ports) {
-            int baud = 0;
-            if (worker->IsCancelled())
-                break;
-            if (worker->Probe(port, baud)) {
-                imported = worker->ImportFrom(port, baud, sim, phone);
-                break;
-            }
-        }
+    m_thread = std::thread([this, worker, sim, phone, ports = m_ports] {
+        const bool imported = worker->FindAndImport(ports, sim, phone);
         QMetaObject::invokeMethod(
             this, [this, imported] { onFinished(imported); }, Qt::QueuedConnection);
     });

@@ -166,13 +166,16 @@ TEST(PhoneImportTest, ProbeFindsAPhoneAnsweringOnlyAtTheFastestSpeed)
     int baud = 0;
     ASSERT_TRUE(import.Probe(phone.device(), baud));
     EXPECT_EQ(baud, 115200);
-    EXPECT_EQ(recorder.text(), "Connessione con la porta " + phone.device() +
-                                   " stabilita\r\n"
+    EXPECT_EQ(recorder.text(), "Porta " + phone.device() +
+                                   " aperta\r\n"
                                    "Provo a comunicare a 9600 baud\r\n"
                                    "Il dispositivo non risponde a 9600 baud...\r\n"
                                    "Provo a comunicare a 19200 baud\r\n"
                                    "Il dispositivo non risponde a 19200 baud...\r\n"
                                    "Provo a comunicare a 115200 baud\r\n"
+                                   "Connessione con la porta " +
+                                   phone.device() +
+                                   " stabilita\r\n"
                                    "Produttore: Nokia\r\n"
                                    "Modello: 6310i\r\n");
 }
@@ -189,7 +192,11 @@ TEST(PhoneImportTest, ProbeReportsStrangeAnswersAndDevicesThatAreNotPhones)
         EXPECT_NE(log.find("\"Il dispositivo risponde in maniera sconosciuta (??x)\r\n\""),
                   std::string::npos);
         EXPECT_TRUE(log.ends_with("Provo a comunicare a 19200 baud\r\n"
-                                  "Il dispositivo sembra non essere un cellulare...\r\n"));
+                                  "Connessione con la porta " +
+                                  phone.device() +
+                                  " stabilita\r\n"
+                                  "Il dispositivo sembra non essere un cellulare...\r\n"))
+            << log;
     }
 }
 
@@ -259,8 +266,9 @@ TEST(PhoneImportTest, EntriesBecomeContactsWithItalianNumbers)
     EXPECT_EQ(recorder.text(), expectedLog + "\r\nImportati 3 contatti dalla memora della SIM\r\n"
                                              "Importati 0 contatti dalla memora del cellulare\r\n"
                                              "\r\nImportati 3 contatti in totale\r\n");
-    EXPECT_EQ(phone.commands(), (std::vector<std::string>{"AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250",
-                                                          "AT+CPBS=\"ME\"", "AT+CPBR=?", "AT+CPBR=1,500"}));
+    EXPECT_EQ(phone.commands(),
+              (std::vector<std::string>{"AT+CSCS?", "AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250",
+                                        "AT+CPBS=\"ME\"", "AT+CPBR=?", "AT+CPBR=1,500"}));
 }
 
 TEST(PhoneImportTest, NothingIsReadWhenNoStorageIsChosen)
@@ -279,17 +287,21 @@ TEST(PhoneImportTest, ARefusedSimStillLetsThePhoneMemoryBeRead)
         {"AT+CPBS=\"SM\"", "\r\n+CME ERROR: 10\r\n"},
         {"AT+CPBS=\"ME\"", Ok()},
         {"AT+CPBR=?", "\r\n+CPBR: (1-9),20,14\r\n\r\nOK\r\n"},
-        {"AT+CPBR=1,9", "\r\n+CPBR: 4,\"3351112222\",129,\"Anna\"\r\n\r\n+CME ERROR: 22\r\n"},
+        {"AT+CPBR=1,9", "\r\n+CPBR: 4,\"3351112222\",129,\"Anna\"\r\n"
+                        "\r\n+CPBR: 5,\"3351112223\",129\r\n"
+                        "\r\n+CME ERROR: 22\r\n"},
     });
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
     ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
     ASSERT_EQ(import.Contacts().size(), 1u);
     EXPECT_EQ(import.Contacts().front().nome, "Anna");
+    // A count of one takes the singular.
     EXPECT_EQ(recorder.text(), "Impossibile importare dalla SIM\r\n"
                                "Anna: +393351112222\r\n"
-                               "Importati 1 contatti dalla memora del cellulare\r\n"
-                               "\r\nImportati 1 contatti in totale\r\n");
+                               "1 riga non riconosciuta\r\n"
+                               "Importato 1 contatto dalla memora del cellulare\r\n"
+                               "\r\nImportato 1 contatto in totale\r\n");
 }
 
 TEST(PhoneImportTest, TheListSkipsUnsolicitedAndMalformedLinesAndDecodesNames)
@@ -357,4 +369,131 @@ TEST(PhoneImportTest, CancelEndsTheSilenceWaitPromptlyAndDropsEverything)
     EXPECT_TRUE(import.Contacts().empty());
     EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n");
     EXPECT_EQ(phone.commands().back(), "AT+CPBR=1,250");
+}
+
+TEST(PhoneImportTest, ACountOfOneFromTheSimTakesTheSingular)
+{
+    ScriptedPhone phone(SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n"));
+    Recorder recorder;
+    PhoneImport import(recorder.function(), QuickSettings());
+    ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
+    EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n"
+                               "\r\nImportato 1 contatto dalla memora della SIM\r\n"
+                               "Importati 0 contatti dalla memora del cellulare\r\n"
+                               "\r\nImportato 1 contatto in totale\r\n");
+}
+
+// Names as each character set gives them on the line, and what they read as. The hex-looking names
+// are plain text unless the phone says UCS2.
+TEST(PhoneImportTest, NamesAreReadInTheCharacterSetThePhoneSays)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* what;
+        std::string characterSet; // the answer to AT+CSCS?; empty: the phone answers ERROR
+        std::vector<std::pair<std::string, std::string>> names; // on the line, Windows-1252
+    };
+    const Case cases[] = {
+        {"GSM",
+         "\r\n+CSCS: \"GSM\"\r\n\r\nOK\r\n",
+         {{"Fede", "Fede"},
+          {"CAFE", "CAFE"},
+          {"Dede", "Dede"},
+          {"Abba", "Abba"},
+          {"1234", "1234"},
+          {"Agn\x04s \x00\x01\x02"s, "Agn\xE8s @\xA3$"},
+          {"\x10 \x11 \x1B\x65 \x1B\x3C\x1B\x3E"s, "? _ \x80 []"},
+          {"Nicol\x08 \x5D\x7F"s, "Nicol\xF2 \xD1\xE0"}}},
+        {"IRA", "\r\n+CSCS: \"IRA\"\r\n\r\nOK\r\n", {{"Fede", "Fede"}, {"1234", "1234"}, {"0416", "0416"}}},
+        {"8859-1, lower case",
+         "\r\n+CSCS: \"8859-1\"\r\n\r\nOK\r\n",
+         {{"CAFE", "CAFE"}, {"Ren\xE9", "Ren\xE9"}}},
+        {"UCS2",
+         "\r\n+CSCS: \"UCS2\"\r\n\r\nOK\r\n",
+         {{"004D006100720069006F", "Mario"}, {"0046006500640065002020AC", "Fede \x80"}, {"0416", "?"}}},
+        {"UTF-8", "\r\n+CSCS: \"UTF-8\"\r\n\r\nOK\r\n", {{"Jos\xC3\xA9", "Jos\xE9"}, {"Abba", "Abba"}}},
+        {"a phone that does not know the question",
+         "",
+         {{"004D006100720069006F", "Mario"}, {"Jos\xC3\xA9", "Jos\xE9"}, {"Ren\xE9", "Ren\xE9"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lines;
+        int index = 1;
+        for (const auto& [raw, name] : c.names)
+            lines += "\r\n+CPBR: " + std::to_string(index++) + ",\"3471234567\",129,\"" + raw + "\"\r\n";
+        std::vector<Step> script = SimWith(lines);
+        if (!c.characterSet.empty())
+            script.push_back({"AT+CSCS?", c.characterSet});
+        ScriptedPhone phone(script);
+        Recorder recorder;
+        PhoneImport import(recorder.function(), QuickSettings());
+        ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, false));
+        std::vector<std::string> names;
+        for (const Contact& contact : import.Contacts())
+            names.push_back(contact.nome);
+        std::vector<std::string> expected;
+        for (const auto& [raw, name] : c.names)
+            expected.push_back(name);
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(phone.commands().front(), "AT+CSCS?");
+    }
+}
+
+TEST(PhoneImportTest, WhenNoPhoneAnswersTheLogEndsWithWhatToCheck)
+{
+    const std::string searching = "Ricerca collegamenti ad un cellulare...\r\n";
+    const std::string conclusion =
+        "Nessun cellulare trovato: controlla il cavo, che il cellulare sia acceso e sbloccato, "
+        "l'impostazione \"SerialPorts\" di installation.ini e che il tuo utente sia nel gruppo "
+        "\"dialout\"\r\n";
+    {
+        SCOPED_TRACE("no device to try");
+        Recorder recorder;
+        PhoneImport import(recorder.function(), QuickSettings());
+        EXPECT_FALSE(import.FindAndImport({}, true, true));
+        EXPECT_EQ(recorder.text(), searching + conclusion);
+    }
+    {
+        SCOPED_TRACE("devices that do not open and one that stays silent");
+        ScriptedPhone silent({{"ATE0", ""}, {"ATE0", ""}, {"ATE0", ""}});
+        Recorder recorder;
+        PhoneImport import(recorder.function(), QuickSettings());
+        EXPECT_FALSE(
+            import.FindAndImport({"/nonexistent/ttyUSB9", "/dev/null", silent.device()}, true, true));
+        EXPECT_EQ(recorder.text(), searching +
+                                       "Impossibile aprire la porta /nonexistent/ttyUSB9\r\n"
+                                       "Impossibile determinare i parametri di connessione\r\n"
+                                       "Porta " +
+                                       silent.device() +
+                                       " aperta\r\n"
+                                       "Provo a comunicare a 9600 baud\r\n"
+                                       "Il dispositivo non risponde a 9600 baud...\r\n"
+                                       "Provo a comunicare a 19200 baud\r\n"
+                                       "Il dispositivo non risponde a 19200 baud...\r\n"
+                                       "Provo a comunicare a 115200 baud\r\n"
+                                       "Il dispositivo non risponde a 115200 baud...\r\n" +
+                                       conclusion);
+        EXPECT_EQ(silent.commands(), (std::vector<std::string>{"ATE0", "ATE0", "ATE0"}));
+    }
+}
+
+TEST(PhoneImportTest, TheFirstPhoneThatAnswersIsReadAndTheOthersAreLeftAlone)
+{
+    ScriptedPhone other({{"ATE0", Ok()}});
+    std::vector<Step> script = SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n");
+    script.insert(script.begin(),
+                  {{"ATE0", Ok()}, {"AT+CGMI", "\r\nNokia\r\n" + Ok()}, {"AT+CGMM", "\r\n6310i\r\n" + Ok()}});
+    ScriptedPhone phone(script);
+    Recorder recorder;
+    PhoneImport import(recorder.function(), QuickSettings());
+    EXPECT_TRUE(import.FindAndImport({"/nonexistent/ttyUSB9", phone.device(), other.device()}, true, true));
+    ASSERT_EQ(import.Contacts().size(), 1u);
+    const std::string log = recorder.text();
+    EXPECT_NE(log.find("Connessione con la porta " + phone.device() + " stabilita\r\n"), std::string::npos)
+        << log;
+    EXPECT_TRUE(log.ends_with("\r\nImportato 1 contatto in totale\r\n")) << log;
+    EXPECT_EQ(log.find("Nessun cellulare trovato"), std::string::npos) << log;
+    EXPECT_TRUE(other.commands().empty());
 }

@@ -87,6 +87,12 @@ TEST_F(PhoneImportDialogTest, NoPhoneLeavesAddingDisabled)
     ASSERT_TRUE(waitUntil([&] { return !dialog.IsRunning(); }, 30000));
     const QString log = dialog.LogText();
     EXPECT_TRUE(log.contains("Impossibile aprire la porta /nonexistent/ttyACM0")) << log.toStdString();
+    // The log ends by saying what became of the search, and never claims a connection.
+    EXPECT_TRUE(log.endsWith("Nessun cellulare trovato: controlla il cavo, che il cellulare sia acceso e "
+                             "sbloccato, l'impostazione \"SerialPorts\" di installation.ini e che il tuo "
+                             "utente sia nel gruppo \"dialout\"\n"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("stabilita")) << log.toStdString();
     EXPECT_FALSE(button(dialog, PhoneImportDialog::kAdd)->isEnabled());
     EXPECT_TRUE(button(dialog, PhoneImportDialog::kImport)->isEnabled());
     test::saveScreenshot(&dialog, QStringLiteral("phone_import_failed"));
@@ -109,4 +115,29 @@ TEST_F(PhoneImportDialogTest, CancelStopsTheDialogueAtOnceAndAddsNothing)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_FALSE(dialog.IsRunning());
     EXPECT_TRUE(dialog.TakeContacts().empty());
+}
+
+// A phone set to the GSM character set: names that happen to look like hexadecimal stay as they are,
+// and the alphabet's own characters arrive as Windows-1252.
+TEST_F(PhoneImportDialogTest, NamesComeInTheCharacterSetThePhoneUses)
+{
+    const std::string device = startPhone("charset=GSM\nstorage SM=(1-250)\nstorage ME=(1-10)\n"
+                                          "entry SM=1,\"3471234561\",129,\"Fede\"\n"
+                                          "entry SM=2,\"3471234562\",129,\"CAFE\"\n"
+                                          "entry SM=3,\"3471234563\",129,\"Dede\"\n"
+                                          "entry SM=4,\"3471234564\",129,\"Abba\"\n"
+                                          "entry SM=5,\"3471234565\",129,\"1234\"\n"
+                                          "entry SM=6,\"3471234566\",129,\"Agnès & Çà @£€ [Δ]\"\n");
+    ASSERT_FALSE(device.empty());
+    PhoneImportDialog dialog({device}, quickSettings());
+    dialog.Start();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.IsRunning(); }, 30000));
+    std::vector<std::string> names;
+    for (const Contact& contact : dialog.TakeContacts())
+        names.push_back(contact.nome);
+    EXPECT_EQ(names, (std::vector<std::string>{"Fede", "CAFE", "Dede", "Abba", "1234",
+                                               "Agn\xE8s & \xC7\xE0 @\xA3\x80 [?]"}))
+        << dialog.LogText().toStdString();
+    EXPECT_TRUE(dialog.LogText().contains(QStringLiteral("Agnès & Çà @£€ [?]: +393471234566")))
+        << dialog.LogText().toStdString();
 }

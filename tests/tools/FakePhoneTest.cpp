@@ -43,7 +43,8 @@ const Case kCases[] = {
       {"AT+CPBR=2,6", kLucia + kOk},
       {"AT+CPBR=7", kUfficio + kOk},
       {"AT+CPBR=9,3", "\r\nERROR\r\n"},
-      {"ATD123", "\r\nERROR\r\n"}}},
+      {"ATD123", "\r\nERROR\r\n"},
+      {"AT+CSCS?", "\r\nERROR\r\n"}}},
     {"phone at another speed ignores the first tries",
      "ignore-first=2\n",
      {{"ATE0", ""}, {"ATE0", ""}, {"ATE0", kOk}, {"ATE0", kOk}}},
@@ -87,6 +88,30 @@ TEST(FakePhoneAnswers, ScriptedExchanges)
     }
 }
 
+// The script holds names in UTF-8; the phone says its character set and lists the names in it.
+TEST(FakePhoneAnswers, NamesGoInTheCharacterSetThePhoneSays)
+{
+    using namespace std::string_literals;
+    const std::string entry = "entry SM=1,\"3471234567\",129,\"Agnès @£ € [Δ] Ж\"\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"GSM", "Agn\x04s \x00\x01 \x1B\x65 \x1B\x3C\x10\x1B\x3E ?"s},
+        {"gsm", "Agn\x04s \x00\x01 \x1B\x65 \x1B\x3C\x10\x1B\x3E ?"s},
+        {"UCS2", "00410067006E00E800730020004000A3002020AC0020005B0394005D00200416"},
+        {"IRA", "Agn?s @? ? [?] ?"},
+        {"8859-1", "Agn\xE8s @\xA3 ? [?] ?"},
+        {"UTF-8", "Agnès @£ € [Δ] Ж"},
+    };
+    for (const auto& [set, name] : cases) {
+        SCOPED_TRACE(set);
+        FakePhone phone;
+        std::string error;
+        ASSERT_TRUE(phone.LoadScript(std::string("charset=") + set + "\nstorage SM=(1-9)\n" + entry, error))
+            << error;
+        EXPECT_EQ(phone.Answer("AT+CSCS?"), std::string("\r\n+CSCS: \"") + set + "\"\r\n" + kOk);
+        EXPECT_EQ(phone.Answer("AT+CPBR=1,9"), "\r\n+CPBR: 1,\"3471234567\",129,\"" + name + "\"\r\n" + kOk);
+    }
+}
+
 TEST(FakePhoneAnswers, CommandsEndAtCarriageReturnWhateverTheChunks)
 {
     FakePhone phone;
@@ -109,6 +134,7 @@ TEST(FakePhoneScript, BadLinesAreNamed)
         {"ignore-first=-1\n", "line 1: bad count"},
         {"silent-after=many\n", "line 1: bad count"},
         {"echo=yes\n", "line 1: echo"},
+        {"charset=\n", "line 1: charset"},
         {"storage SM=1-250\n", "line 1: storage"},
         {"storage SM=(1-9)\n\nentry ME=1,\"1\",129,\"A\"\n", "line 3: no storage line for ME"},
     };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace quillon {
 
@@ -55,7 +57,109 @@ int EntryIndex(const std::string& entry)
     return ParseCount(Trimmed(entry.substr(0, entry.find(','))), index) ? index : -1;
 }
 
+// The code points of UTF-8 text; a byte that starts no sequence stands for itself.
+std::u32string CodePoints(const std::string& utf8)
+{
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        size_t k = 1;
+        for (; k <= extra && i + k < utf8.size() && (utf8[i + k] & 0xC0) == 0x80; ++k)
+            cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        if (k <= extra) {
+            out.push_back(c);
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += extra + 1;
+        }
+    }
+    return out;
+}
+
+// The GSM 03.38 default alphabet in code order (0x1B, the escape, held by a non-character) and the
+// characters of its extension table with their codes.
+constexpr std::u32string_view kGsmDefault =
+    U"@£$¥èéùìòÇ\nØø\rÅåΔ_ΦΓΛΩΠΨΣΘΞ\uFFFFÆæßÉ !\"#¤%&'()*+,-./0123456789:;<=>?"
+    U"¡ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÑÜ§¿abcdefghijklmnopqrstuvwxyzäöñüà";
+constexpr std::u32string_view kGsmExtended = U"\f^{}\\[~]|€";
+constexpr unsigned char kGsmExtendedCodes[] = {0x0A, 0x14, 0x28, 0x29, 0x2F, 0x3C, 0x3D, 0x3E, 0x40, 0x65};
+static_assert(kGsmDefault.size() == 128 && kGsmExtended.size() == std::size(kGsmExtendedCodes));
+
+std::string ToGsm(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        const size_t extended = kGsmExtended.find(c);
+        const size_t plain = kGsmDefault.find(c);
+        if (plain != std::u32string_view::npos) {
+            out.push_back(static_cast<char>(plain));
+        } else if (extended != std::u32string_view::npos) {
+            out.push_back('\x1B');
+            out.push_back(static_cast<char>(kGsmExtendedCodes[extended]));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}
+
+std::string ToHexUcs2(const std::u32string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char32_t c : text) {
+        const char32_t unit = c > 0xFFFF ? U'?' : c;
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(digits[(unit >> shift) & 0xF]);
+    }
+    return out;
+}
+
+// Code points up to the limit as bytes, the others as "?".
+std::string ToBytes(const std::u32string& text, char32_t limit)
+{
+    std::string out;
+    for (char32_t c : text)
+        out.push_back(c <= limit ? static_cast<char>(c) : '?');
+    return out;
+}
+
 } // namespace
+
+std::string FakePhone::InCharacterSet(const std::string& utf8) const
+{
+    const std::string set = Upper(m_characterSet);
+    if (set == "GSM")
+        return ToGsm(CodePoints(utf8));
+    if (set == "UCS2")
+        return ToHexUcs2(CodePoints(utf8));
+    if (set == "IRA")
+        return ToBytes(CodePoints(utf8), 0x7F);
+    if (set == "8859-1")
+        return ToBytes(CodePoints(utf8), 0xFF);
+    return utf8;
+}
+
+std::string FakePhone::EntryLine(const std::string& entry) const
+{
+    // INDEX,"NUMBER",TYPE,"NAME": the name lies between the third quote and the last.
+    size_t open = std::string::npos;
+    for (int quote = 0, at = -1; quote < 3; ++quote) {
+        const size_t next = entry.find('"', size_t(at + 1));
+        if (next == std::string::npos)
+            return "+CPBR: " + entry;
+        at = int(next);
+        open = next;
+    }
+    const size_t close = entry.rfind('"');
+    if (close <= open)
+        return "+CPBR: " + entry;
+    return "+CPBR: " + entry.substr(0, open + 1) + InCharacterSet(entry.substr(open + 1, close - open - 1)) +
+           entry.substr(close);
+}
 
 bool FakePhone::LoadScript(const std::string& text, std::string& error)
 {
@@ -149,6 +253,12 @@ bool FakePhone::ParseLine(const std::string& line, int number, std::string& erro
             return false;
         }
         (key == "ignore-first" ? m_ignoreFirst : m_silentAfter) = count;
+    } else if (key == "charset") {
+        if (value.empty() || value.find('"') != std::string::npos) {
+            error = "charset wants a name such as GSM, IRA, UCS2 or 8859-1";
+            return false;
+        }
+        m_characterSet = value;
     } else if (key == "unsolicited") {
         m_unsolicited.push_back(value);
     } else if (key == "echo") {
@@ -199,6 +309,8 @@ std::string FakePhone::Answer(const std::string& raw)
         body = Reply({m_manufacturer});
     } else if (upper == "AT+CGMM") {
         body = Reply({m_model});
+    } else if (upper == "AT+CSCS?" && !m_characterSet.empty()) {
+        body = Reply({"+CSCS: \"" + m_characterSet + "\""});
     } else if (upper.starts_with("AT+CPBS=\"") && upper.ends_with("\"") && upper.size() > 10) {
         const std::string name = upper.substr(9, upper.size() - 10);
         const auto found = m_storages.find(name);
@@ -256,13 +368,13 @@ std::string FakePhone::Listing(const std::string& arguments)
             // The phone stops in the middle of the list: no more entries and no final line.
             std::string out;
             for (const auto& line : lines)
-                out += "\r\n+CPBR: " + line + "\r\n";
+                out += "\r\n" + EntryLine(line) + "\r\n";
             return out;
         }
         lines.push_back(entry);
     }
     for (auto& line : lines)
-        line = "+CPBR: " + line;
+        line = EntryLine(line);
     return Reply(lines);
 }
 

@@ -37,6 +37,9 @@ private:
 
     bool ParseLine(const std::string& line, int number, std::string& error);
     std::string Listing(const std::string& arguments);
+    // The +CPBR: line of a script entry, its name (UTF-8 in the script) in the phone's character set.
+    std::string EntryLine(const std::string& entry) const;
+    std::string InCharacterSet(const std::string& utf8) const;
     std::string Reply(const std::vector<std::string>& lines, const std::string& final = "OK");
 
     std::string m_manufacturer = "Fake";
@@ -45,6 +48,8 @@ private:
     int m_ignoreFirst = 0;
     int m_silentAfter = -1;
     bool m_echo = false;
+    // The answer to AT+CSCS?; empty: the phone does not know the command.
+    std::string m_characterSet;
     std::vector<std::string> m_unsolicited;
     std::vector<std::string> m_storageOrder;
     std::map<std::string, Storage> m_storages;

@@ -19,6 +19,10 @@
 //   unsolicited=RING                       a line sent once, before the next answer
 //   silent-after=3                         a listing stops after 3 entries, with no final OK
 //   echo=on                                every command is echoed before its answer
+//   charset=GSM                            AT+CSCS? answers +CSCS: "GSM"; names, written in UTF-8 in
+//                                          the script, are sent in that set (GSM, UCS2, IRA, 8859-1;
+//                                          any other as written). Without it AT+CSCS? answers ERROR
+//                                          and names go as written.
 // The first storage in the script is the one selected at the start. Other commands answer ERROR.
 
 #include "FakePhone.h"
@@ -49,8 +53,8 @@ void usage()
 {
     std::puts("Usage: fake-phone [--once] SCRIPT\n"
               "Plays a GSM phone on a pseudo-terminal: prints \"fake-phone listening on DEVICE\", then\n"
-              "answers ATE0, AT+CGMI, AT+CGMM, AT+CPBS=\"XX\", AT+CPBR=? and AT+CPBR=a,b from SCRIPT\n"
-              "until SIGTERM or SIGINT.\n"
+              "answers ATE0, AT+CGMI, AT+CGMM, AT+CSCS?, AT+CPBS=\"XX\", AT+CPBR=? and AT+CPBR=a,b from\n"
+              "SCRIPT until SIGTERM or SIGINT.\n"
               "  --once   end when the other side closes the device after at least one command\n"
               "Script lines ('#' starts a comment):\n"
               "  manufacturer=TEXT, model=TEXT      answers to AT+CGMI and AT+CGMM\n"
@@ -60,7 +64,9 @@ void usage()
               "  entry XX=INDEX,\"NUMBER\",TYPE,\"NAME\"  an entry of storage XX, listed in order\n"
               "  unsolicited=TEXT                   a line sent once before the next answer\n"
               "  silent-after=N                     a listing stops after N entries, with no OK\n"
-              "  echo=on|off                        echo commands back (a phone ignoring ATE0)");
+              "  echo=on|off                        echo commands back (a phone ignoring ATE0)\n"
+              "  charset=SET                        answer AT+CSCS? with SET and send the names (UTF-8\n"
+              "                                     in the script) in it: GSM, UCS2, IRA, 8859-1");
 }
 
 bool writeAll(int fd, const std::string& data)
