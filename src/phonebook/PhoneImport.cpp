@@ -13,6 +13,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum TextId {
+    Searching = 35310,
     CannotOpen = 35311,
     NoPermission = 35312,
     CannotReadSettings = 35313,
@@ -33,7 +34,6 @@ enum TextId {
     NothingImported = 35327,
     GivingUp = 35328,
     Unrecognised = 35329,
-    Searching = 35310,
     PortOpened = 40100,
     NoPhoneFound = 40101,
     SimCountOne = 40102,
