@@ -314,6 +314,7 @@ bool PhoneImport::FindAndImport(const std::vector<std::string>& devices, bool si
         if (Probe(device, baud))
             return ImportFrom(device, baud, sim, phone);
     }
+    Log("\r\n");
     Log(Text(NoPhoneFound));
     return false;
 }

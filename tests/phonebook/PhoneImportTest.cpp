@@ -445,7 +445,7 @@ TEST(PhoneImportTest, WhenNoPhoneAnswersTheLogEndsWithWhatToCheck)
 {
     const std::string searching = "Ricerca collegamenti ad un cellulare...\r\n";
     const std::string conclusion =
-        "Nessun cellulare trovato: controlla il cavo, che il cellulare sia acceso e sbloccato, "
+        "\r\nNessun cellulare trovato: controlla il cavo, che il cellulare sia acceso e sbloccato, "
         "l'impostazione \"SerialPorts\" di installation.ini e che il tuo utente sia nel gruppo "
         "\"dialout\"\r\n";
     {
