@@ -1,6 +1,6 @@
 // A phone's replies during a phonebook import, line by line as the serial port hands them over: the
-// reply checks and the "+CPBR:" entry parser, with the names' UCS2 and UTF-8 decoding and the number's
-// split into prefixes. The parsers are file-local to the import, so this target compiles that file
+// reply checks, the character-set answer and the "+CPBR:" entry parser, with the names' decoding in the
+// character set the first byte picks and the number's split into prefixes. The parsers are file-local to the import, so this target compiles that file
 // itself rather than linking the library's copy.
 #include "FuzzSupport.h"
 
@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fuzz::Input input(data, size);
     (void)ContainsOk(WithoutLineEnds(std::string(input.rest)));
+    (void)PhoneCharacterSet::FromReply(std::string(input.rest));
+    const PhoneCharacterSet characterSet(static_cast<PhoneCharacterSet::Kind>(input.mode % 5));
     std::string_view rest = input.rest;
     while (!rest.empty()) {
         const size_t end = rest.find("\r\n");
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             number = "+39-" + number;
         Contact contact;
         if (contact.ParseNumber(number)) {
-            contact.nome = NameText(name);
+            contact.nome = characterSet.NameText(name);
             (void)contact.GetFullNumber();
         }
     }
