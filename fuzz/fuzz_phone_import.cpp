@@ -1,7 +1,8 @@
 // A phone's replies during a phonebook import, line by line as the serial port hands them over: the
-// reply checks, the character-set answer and the "+CPBR:" entry parser, with the names' decoding in the
-// character set the first byte picks and the number's split into prefixes. The parsers are file-local to the import, so this target compiles that file
-// itself rather than linking the library's copy.
+// reply checks, the character-set answer and the "+CPBR:" entry parser, with the names' decoding in
+// the character set the first byte picks and the number's split into prefixes. The parsers are
+// file-local to the import, so this target compiles that file itself rather than linking the
+// library's copy.
 #include "FuzzSupport.h"
 
 #include "phonebook/PhoneImport.cpp"
