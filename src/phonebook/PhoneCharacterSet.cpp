@@ -72,7 +72,10 @@ PhoneCharacterSet PhoneCharacterSet::FromReply(const std::string& reply)
     const size_t close = open == std::string::npos ? open : reply.find('"', open + 1);
     if (close == std::string::npos || close == open + 1)
         return {};
-    const std::string name = Upper(reply.substr(open + 1, close - open - 1));
+    std::string name = Upper(reply.substr(open + 1, close - open - 1));
+    // Some phones already in UCS2 give the name of the set itself in it ("0055004300530032").
+    if (std::u16string units; Ucs2Units(name, units) && !HasControl(units))
+        name = Upper(Cp1252::fromUtf16(units));
     if (name == "UCS2")
         return PhoneCharacterSet(Kind::Ucs2);
     if (name == "GSM")
