@@ -300,7 +300,7 @@ TEST(PhoneImportTest, ARefusedSimStillLetsThePhoneMemoryBeRead)
     EXPECT_EQ(recorder.text(), "Impossibile importare dalla SIM\r\n"
                                "Anna: +393351112222\r\n"
                                "1 riga non riconosciuta\r\n"
-                               "Importato 1 contatto dalla memora del cellulare\r\n"
+                               "Importato 1 contatto dalla memoria del cellulare\r\n"
                                "\r\nImportato 1 contatto in totale\r\n");
 }
 
@@ -378,7 +378,7 @@ TEST(PhoneImportTest, ACountOfOneFromTheSimTakesTheSingular)
     PhoneImport import(recorder.function(), QuickSettings());
     ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
     EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n"
-                               "\r\nImportato 1 contatto dalla memora della SIM\r\n"
+                               "\r\nImportato 1 contatto dalla memoria della SIM\r\n"
                                "Importati 0 contatti dalla memora del cellulare\r\n"
                                "\r\nImportato 1 contatto in totale\r\n");
 }
