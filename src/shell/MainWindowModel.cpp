@@ -169,7 +169,7 @@ std::string MainWindowModel::TrayTip(TrayState state)
     case TrayState::Idle:
         break;
     }
-    return CutTrayTip(kProgramName);
+    return CutTrayTip(ProgramVersion::ProgramName());
 }
 
 QRect MainWindowModel::FitOnScreen(QSize wanted, QSize smallest, QRect available)
