@@ -1,6 +1,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/options/OptionsForm.h"
 
+#include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
 #include "gateway/HttpEngine.h"
