@@ -16,7 +16,8 @@
 int main(int argc, char** argv)
 {
     // Asked for its version or usage, the program answers and starts nothing.
-    if (const auto text = quillon::CommandLine::InformationFor({argv + 1, argv + argc}, quillon::ProgramVersion::Number())) {
+    if (const auto text = quillon::CommandLine::InformationFor({argv + 1, argv + argc},
+                                                               quillon::ProgramVersion::Number())) {
         std::cout << *text;
         return 0;
     }

@@ -19,19 +19,25 @@ struct Reason
 
 // The reasons a user meets when a file, a folder or a serial device cannot be used.
 constexpr Reason kReasons[] = {
-    {ENOENT, 40500}, {EACCES, 40501},       {EPERM, 40502}, {ENOSPC, 40503}, {EROFS, 40504},
-    {EISDIR, 40505}, {ENOTDIR, 40506},      {EEXIST, 40507}, {EIO, 40508},   {EMFILE, 40509},
-    {ENFILE, 40510}, {ENAMETOOLONG, 40511}, {ELOOP, 40512}, {EBUSY, 40513},
+    {ENOENT, 40500}, {EACCES, 40501},       {EPERM, 40502},  {ENOSPC, 40503}, {EROFS, 40504},
+    {EISDIR, 40505}, {ENOTDIR, 40506},      {EEXIST, 40507}, {EIO, 40508},    {EMFILE, 40509},
+    {ENFILE, 40510}, {ENAMETOOLONG, 40511}, {ELOOP, 40512},  {EBUSY, 40513},
 #ifdef EDQUOT
     {EDQUOT, 40514},
 #endif
-    {EINVAL, 40515}, {ENODEV, 40516},       {ENXIO, 40517}, {EFBIG, 40518},  {EAGAIN, 40519},
+    {EINVAL, 40515}, {ENODEV, 40516},       {ENXIO, 40517},  {EFBIG, 40518},  {EAGAIN, 40519},
     {ENOMEM, 40520},
 };
 
 // strerror_r comes in two forms: the GNU one returns the text, the POSIX one fills the buffer.
-[[maybe_unused]] const char* textOf(const char* returned, const char*) { return returned; }
-[[maybe_unused]] const char* textOf(int returned, const char* buffer) { return returned == 0 ? buffer : ""; }
+[[maybe_unused]] const char* textOf(const char* returned, const char*)
+{
+    return returned;
+}
+[[maybe_unused]] const char* textOf(int returned, const char* buffer)
+{
+    return returned == 0 ? buffer : "";
+}
 
 } // namespace
 

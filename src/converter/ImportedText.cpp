@@ -65,8 +65,8 @@ bool ImportedText::ReadFile(const std::string& path, std::string& bytes, std::st
     if (FileIo::readFile(path, bytes))
         return true;
     const int reason = errno != 0 ? errno : EIO;
-    error =
-        StringTable::filled(ConverterTexts::kCannotOpenFile, {ToWindows1252(path), SystemErrorText::of(reason)});
+    error = StringTable::filled(ConverterTexts::kCannotOpenFile,
+                                {ToWindows1252(path), SystemErrorText::of(reason)});
     return false;
 }
 

@@ -3,8 +3,8 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
-#include "common/StringTable.h"
 #include "common/ProgramVersion.h"
+#include "common/StringTable.h"
 #include "common/SystemPath.h"
 #include "compose/ComposePage.h"
 #include "gateway/HttpEngine.h"

@@ -287,10 +287,10 @@ TEST_F(HttpEngineTest, NetworkFailuresAreToldInItalianAndTheRequestLogKeepsTheLi
         std::string logged; // the start of libcurl's text
     };
     const Case cases[] = {
-        {"connection closed without a word", GatewaySim::Reply::raw(""), "Il server non ha inviato alcuna risposta",
-         "Empty reply from server"},
-        {"answer cut short", GatewaySim::Reply::closeMidAnswer(), "La risposta del server è arrivata incompleta",
-         "transfer closed with"},
+        {"connection closed without a word", GatewaySim::Reply::raw(""),
+         "Il server non ha inviato alcuna risposta", "Empty reply from server"},
+        {"answer cut short", GatewaySim::Reply::closeMidAnswer(),
+         "La risposta del server è arrivata incompleta", "transfer closed with"},
         {"silence", GatewaySim::Reply::slow(3000), "Tempo scaduto: nessuna risposta dal server per 500 ms",
          "Operation timed out"},
     };
@@ -306,7 +306,8 @@ TEST_F(HttpEngineTest, NetworkFailuresAreToldInItalianAndTheRequestLogKeepsTheLi
         m_boxes.verify();
         EXPECT_EQ(Cp1252::toUtf8(response.errorText), c.told) << "the text the queue's details show";
         const std::string log = test::readAll(settings.requestLogPath);
-        EXPECT_NE(log.find("\t\t\t\t\tThe data is a=1\r\n\t\t\t\t\tThe error is " + c.logged), std::string::npos)
+        EXPECT_NE(log.find("\t\t\t\t\tThe data is a=1\r\n\t\t\t\t\tThe error is " + c.logged),
+                  std::string::npos)
             << log;
         m_engine.Disconnect(slot);
     }

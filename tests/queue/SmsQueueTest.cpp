@@ -158,7 +158,7 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsNamedAtTheStartAndNeverWrittenOver)
                 ASSERT_EQ(boxes.shown().size(), 1u);
                 // The reason in Italian, whatever locales the machine has.
                 EXPECT_NE(boxes.shown()[0].text.find(way == Unreadable::FolderInPlace ? "(È una cartella)"
-                                                                                       : "(Permesso negato)"),
+                                                                                      : "(Permesso negato)"),
                           std::string::npos)
                     << boxes.shown()[0].text;
             }

@@ -51,8 +51,9 @@ TEST(ProgramVersionTest, EveryProgramAndTheAboutBoxGiveTheTitlesVersion)
     // The converter's window keeps its own version: --version names both.
     EXPECT_EQ(versionOutput(QUILLPORT_PROGRAM), "quillport " + version + " (Quillon Importer ver 0.7)\n");
 
-    EXPECT_NE(AboutBox::markupText("http://a/", "http://b/", 0).find("> Marrowby Quillon ver " + version + "<"),
-              std::string::npos);
+    EXPECT_NE(
+        AboutBox::markupText("http://a/", "http://b/", 0).find("> Marrowby Quillon ver " + version + "<"),
+        std::string::npos);
 }
 
 } // namespace
