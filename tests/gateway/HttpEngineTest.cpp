@@ -457,6 +457,8 @@ TEST_F(HttpEngineTest, ProxyAskingForCredentialsIsRetriedWithThePromptsAnswer)
     EXPECT_FALSE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
     EXPECT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(proxy.requests().back().status, 407);
+    EXPECT_EQ(response.errorText, "Il server proxy richiede l'autenticazione")
+        << "the queue's detail, in Italian";
     m_engine.setProxyCredentialsPrompt(nullptr);
     m_engine.CloseAll();
 }
