@@ -26,7 +26,7 @@ if [ -f "$home/installation.ini" ] && grep -qi '^[[:space:]]*GatewayHost[[:space
 fi
 
 demo="${QUILLON_DEMO_DIR:-$root/build/demo}"
-mkdir -p "$demo/site/marrownews" "$demo/waves"
+mkdir -p "$demo/site/marrownews" "$demo/waves" "$demo/help"
 # A demo already running keeps its simulator and its installation.ini: this start only brings that
 # copy of Quillon forward.
 exec 9>"$demo/run.lock"
@@ -41,6 +41,10 @@ done
 for f in resources/waves/*.wav; do
     if [ -f "$f" ] && [ ! -e "$demo/waves/$(basename "$f")" ]; then cp "$f" "$demo/waves/"; fi
 done
+# The help pages (F1), as an installation's first start copies them.
+for f in resources/help/*; do
+    if [ -f "$f" ] && [ ! -e "$demo/help/$(basename "$f")" ]; then cp "$f" "$demo/help/"; fi
+done
 printf '# Accounts of the demo gateway: login=password\ndemo=demo\n' >"$demo/accounts.txt"
 # One profile, "demo", so that the program starts without asking (-m still shows the selection).
 if [ ! -e "$demo/users.ini" ]; then
@@ -48,45 +52,116 @@ if [ ! -e "$demo/users.ini" ]; then
     printf '[demo]\r\ndatafolder=%s\r\nimagefile=%s\r\n' "$demo/data" "$demo/Icons" >"$demo/users.ini"
 fi
 
+ini="$demo/installation.ini"
 log="$demo/gateway-sim.log"
-: >"$log"
-"$root/build/tools/gateway-sim/gateway-sim" --host 127.0.0.1 --port 0 --accounts "$demo/accounts.txt" \
-    --site "$demo/site" --record "$demo/received.jsonl" >"$log" 2>&1 &
-sim=$!
+# The port of the last demo run, when it is free again: installation.ini then stays as it is.
+last_port=$(sed -n 's/^[[:space:]]*[Gg][Aa][Tt][Ee][Ww][Aa][Yy][Pp][Oo][Rr][Tt][[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
+    "$ini" 2>/dev/null | head -n 1)
+sim=""
 stop_sim() {
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
+    if [ -n "$sim" ]; then
+        kill "$sim" 2>/dev/null || true
+        wait "$sim" 2>/dev/null || true
+    fi
 }
 trap stop_sim EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The simulator prints its address once it listens.
-port=""
-tries=0
-while [ -z "$port" ]; do
-    port=$(sed -n 's|^gateway-sim listening on http://127\.0\.0\.1:\([0-9][0-9]*\).*|\1|p' "$log")
-    if [ -z "$port" ]; then
-        if ! kill -0 "$sim" 2>/dev/null || [ "$tries" -ge 100 ]; then
-            echo "run.sh: the gateway simulator did not start:" >&2
-            cat "$log" >&2
-            exit 1
+# Starts the simulator on the given port (0: any free one) and sets port once it listens; fails when
+# the simulator ends first (the port is taken) or does not start in time.
+start_sim() {
+    : >"$log"
+    "$root/build/tools/gateway-sim/gateway-sim" --host 127.0.0.1 --port "$1" --accounts "$demo/accounts.txt" \
+        --site "$demo/site" --record "$demo/received.jsonl" >"$log" 2>&1 &
+    sim=$!
+    port=""
+    tries=0
+    while [ -z "$port" ]; do
+        port=$(sed -n 's|^gateway-sim listening on http://127\.0\.0\.1:\([0-9][0-9]*\).*|\1|p' "$log")
+        if [ -z "$port" ]; then
+            if ! kill -0 "$sim" 2>/dev/null || [ "$tries" -ge 100 ]; then
+                stop_sim
+                sim=""
+                return 1
+            fi
+            tries=$((tries + 1))
+            sleep 0.1
         fi
-        tries=$((tries + 1))
-        sleep 0.1
+    done
+}
+if [ -z "$last_port" ] || ! start_sim "$last_port"; then
+    if ! start_sim 0; then
+        echo "run.sh: the gateway simulator did not start:" >&2
+        cat "$log" >&2
+        exit 1
     fi
-done
+fi
 
-cat >"$demo/installation.ini" <<INI
-; Written by scripts/run.sh: the demo gateway and web site on this machine.
-[Installation]
-GatewayHost=127.0.0.1
+# The demo's own keys point at the simulator; every other line of installation.ini (a SerialPorts
+# line, comments, other sections) stays as the user left it, and an unchanged file is not rewritten.
+if [ ! -f "$ini" ]; then
+    printf '; Written by scripts/run.sh: the demo gateway and web site on this machine.\n[Installation]\n' >"$ini"
+fi
+awk -v settings="GatewayHost=127.0.0.1
 GatewayPort=$port
 WebSiteHost=127.0.0.1
 WebSitePort=$port
 MakerAddress=http://127.0.0.1:$port/
-ProgramAddress=http://127.0.0.1:$port/
-INI
+ProgramAddress=http://127.0.0.1:$port/" '
+function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
+function add_missing(    i) {
+    for (i = 1; i <= count; ++i)
+        if (!(lower[i] in written)) {
+            print name[i] "=" value[lower[i]]
+            written[lower[i]] = 1
+        }
+}
+BEGIN {
+    count = split(settings, pair, "\n")
+    for (i = 1; i <= count; ++i) {
+        at = index(pair[i], "=")
+        name[i] = substr(pair[i], 1, at - 1)
+        lower[i] = tolower(name[i])
+        value[lower[i]] = substr(pair[i], at + 1)
+    }
+}
+{
+    line = trim($0)
+    if (line ~ /^\[.*\]$/) {
+        if (inside)
+            add_missing()
+        inside = tolower(trim(substr(line, 2, length(line) - 2))) == "installation"
+        if (inside)
+            seen = 1
+        print
+        next
+    }
+    if (inside && line !~ /^;/ && index(line, "=") > 1) {
+        key = tolower(trim(substr(line, 1, index(line, "=") - 1)))
+        if (key in value) {
+            # The first line of a key is the one read; later ones would only mislead.
+            if (!(key in written) && trim(substr(line, index(line, "=") + 1)) == value[key])
+                print
+            else if (!(key in written))
+                print substr(line, 1, index(line, "=")) value[key]
+            written[key] = 1
+            next
+        }
+    }
+    print
+}
+END {
+    if (!seen)
+        print "[Installation]"
+    if (inside || !seen)
+        add_missing()
+}' "$ini" >"$ini.new"
+if cmp -s "$ini.new" "$ini"; then
+    rm -f "$ini.new"
+else
+    mv "$ini.new" "$ini"
+fi
 
 echo "Demo gateway on http://127.0.0.1:$port (login \"demo\", password \"demo\"); program folder $demo"
 echo "Messages it receives are recorded in $demo/received.jsonl"

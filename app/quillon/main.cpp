@@ -1,5 +1,6 @@
 // quillon: the SMS sender.
 
+#include "common/ProgramVersion.h"
 #include "platform/HeapTuning.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
@@ -15,7 +16,8 @@
 int main(int argc, char** argv)
 {
     // Asked for its version or usage, the program answers and starts nothing.
-    if (const auto text = quillon::CommandLine::InformationFor({argv + 1, argv + argc}, QUILLON_VERSION)) {
+    if (const auto text = quillon::CommandLine::InformationFor({argv + 1, argv + argc},
+                                                               quillon::ProgramVersion::Number())) {
         std::cout << *text;
         return 0;
     }

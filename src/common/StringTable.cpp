@@ -28,6 +28,7 @@ constexpr Entry kEntries[] = {
 #include "common/strings/converter.inc"
 #include "common/strings/converter_window.inc"
 #include "common/strings/help.inc"
+#include "common/strings/errors.inc"
 };
 
 using Table = std::unordered_map<int, std::string>;

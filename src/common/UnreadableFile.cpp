@@ -2,10 +2,10 @@
 
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
+#include "common/SystemErrorText.h"
 #include "common/SystemPath.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +53,7 @@ UnreadableFile UnreadableFile::AfterFailedRead(const std::string& path)
 
 std::string UnreadableFile::Reason() const
 {
-    return std::strerror(m_error);
+    return SystemErrorText::of(m_error);
 }
 
 void UnreadableFile::TellAtLoad() const

@@ -26,7 +26,7 @@ public:
     bool IsSet() const { return m_error != 0; }
     const std::string& Path() const { return m_path; }
     int Error() const { return m_error; }
-    // The system's text for the error.
+    // The system's reason for the error, in the words of the user interface.
     std::string Reason() const;
 
     // Message boxes (warning) naming the file and the reason: at start-up, and when a save is refused.

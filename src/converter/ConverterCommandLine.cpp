@@ -2,9 +2,11 @@
 
 #include "common/Cp1252.h"
 #include "common/MessageBox.h"
+#include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "converter/ConverterSources.h"
 #include "converter/ConverterTexts.h"
+#include "converter/ConverterWindowTexts.h"
 #include "converter/DelimitedText.h"
 #include "converter/ImportedText.h"
 #include "phonebook/PhoneBook.h"
@@ -15,10 +17,6 @@
 #include <optional>
 #include <ostream>
 #include <variant>
-
-#ifndef QUILLON_VERSION
-#define QUILLON_VERSION "0"
-#endif
 
 namespace quillon {
 
@@ -270,7 +268,9 @@ int ConverterCommandLine::Run(const std::vector<std::string>& args, std::ostream
         return kSuccess;
     }
     if (options.version) {
-        out << "quillport " << QUILLON_VERSION << "\n";
+        // The converter's window carries a version of its own: both are named.
+        out << "quillport " << ProgramVersion::Number() << " ("
+            << Cp1252::toUtf8(StringTable::text(ConverterWindowTexts::kCaptionWindow)) << ")\n";
         return kSuccess;
     }
     int written = 0;

@@ -2,10 +2,10 @@
 
 #include "common/FileIo.h"
 #include "common/StringTable.h"
+#include "common/SystemErrorText.h"
 #include "converter/ConverterTexts.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/Cp1252.h"
 
@@ -65,8 +65,8 @@ bool ImportedText::ReadFile(const std::string& path, std::string& bytes, std::st
     if (FileIo::readFile(path, bytes))
         return true;
     const int reason = errno != 0 ? errno : EIO;
-    error =
-        StringTable::filled(ConverterTexts::kCannotOpenFile, {ToWindows1252(path), std::strerror(reason)});
+    error = StringTable::filled(ConverterTexts::kCannotOpenFile,
+                                {ToWindows1252(path), SystemErrorText::of(reason)});
     return false;
 }
 

@@ -23,7 +23,8 @@ public:
         CURLcode code = CURLE_OK;
         int status = 0;
         std::string body;       // the answer's bytes as received
-        std::string errorText;  // libcurl's text for a failed transfer
+        std::string errorText;  // libcurl's own text for a failed transfer (English), for the request log
+        std::string reason;     // the same in the words of the user interface
         bool aborted = false;   // ended by abort()
         bool silent = false;    // ended by the silence time-out
         bool connected = false; // a connection to the peer (or proxy) was made

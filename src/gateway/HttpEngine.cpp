@@ -15,6 +15,7 @@ namespace {
 constexpr int kCaptionErrore = 32793;
 constexpr int kCannotConnect = 32802;
 constexpr int kAnswerTooLong = 32963;
+constexpr int kProxyRefused = 40542;
 
 bool containsIgnoringCase(const std::string& text, const std::string& part)
 {
@@ -223,10 +224,12 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
         path += "?" + body;
     }
 
-    if (settings.debugLevel && settings.debugLevel() == 2 &&
-        (settings.gatewayDomainMarker.empty() ||
-         !containsIgnoringCase(slot.host, settings.gatewayDomainMarker))) {
-        std::vector<std::string> secrets = requestSecrets;
+    const bool logged = settings.debugLevel && settings.debugLevel() == 2 &&
+                        (settings.gatewayDomainMarker.empty() ||
+                         !containsIgnoringCase(slot.host, settings.gatewayDomainMarker));
+    std::vector<std::string> secrets;
+    if (logged) {
+        secrets = requestSecrets;
         if (settings.secretValues) {
             for (std::string& v : settings.secretValues())
                 secrets.push_back(std::move(v));
@@ -243,8 +246,11 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
     while (true) {
         HttpConnection::Result r = connection->perform(post, url, post ? body : std::string(), referer);
         if (r.code != CURLE_OK) {
+            // The log keeps libcurl's own words, which say more than the user's message.
+            if (logged)
+                RequestLog::appendError(settings.requestLogPath, RequestLog::maskText(r.errorText, secrets));
             // A request stopped on purpose (the user's "Stop!") is not an error to report.
-            response.errorText = hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.errorText;
+            response.errorText = hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.reason;
             if (!r.aborted && !quiet)
                 showError(response.errorText);
             return false;
@@ -257,7 +263,7 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
         }
         if (r.status == 407) {
             if (!prompt || !prompt->askCredentials(connection->session().proxy, proxyUser, proxyPassword)) {
-                response.errorText = "407 Proxy Authentication Required";
+                response.errorText = StringTable::text(kProxyRefused);
                 return false;
             }
             connection->setProxyCredentials(proxyUser, proxyPassword);

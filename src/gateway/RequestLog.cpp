@@ -157,12 +157,11 @@ std::string RequestLog::maskSecrets(const std::string& form, const std::vector<s
     return maskText(out, all);
 }
 
-bool RequestLog::append(const std::string& path, const std::string& host, int method, const std::string& page,
-                        const std::string& form)
+namespace {
+
+// Each line feed written as CR LF, at the end of the file.
+bool appendCrLf(const std::string& path, const std::string& text)
 {
-    std::string text = "Send: I'm opening a connection with the address " + host +
-                       "\n\t\t\t\t\tThe metod is " + (method == 1 ? "GET" : "POST") +
-                       "\n\t\t\t\t\tThe page is " + page + "\n\t\t\t\t\tThe data is " + form + "\n";
     std::string crlf;
     crlf.reserve(text.size() + 8);
     for (char c : text) {
@@ -184,6 +183,21 @@ bool RequestLog::append(const std::string& path, const std::string& host, int me
     }
     ::close(fd);
     return done == crlf.size();
+}
+
+} // namespace
+
+bool RequestLog::append(const std::string& path, const std::string& host, int method, const std::string& page,
+                        const std::string& form)
+{
+    return appendCrLf(path, "Send: I'm opening a connection with the address " + host +
+                                "\n\t\t\t\t\tThe metod is " + (method == 1 ? "GET" : "POST") +
+                                "\n\t\t\t\t\tThe page is " + page + "\n\t\t\t\t\tThe data is " + form + "\n");
+}
+
+bool RequestLog::appendError(const std::string& path, const std::string& error)
+{
+    return appendCrLf(path, "\t\t\t\t\tThe error is " + error + "\n");
 }
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "shell/AboutBox.h"
 
+#include "common/ProgramVersion.h"
 #include "shell/MarkupLabel.h"
 #include "widgets/AppIcons.h"
 #include "widgets/UiText.h"
@@ -48,8 +49,9 @@ std::string AboutBox::markupText(const std::string& makerAddress, const std::str
             "' border='0'></a><br>e<br><br><a href='";
     text += attributeSafe(programAddress);
     text += "' style='u'><img src='#" + std::to_string(kProgramLogoPicture) +
-            "' border='0'></a><br><br>presentano<br><br><font color='0,0,0' size='20'> Marrowby Quillon ver "
-            "1.6</font><br><vspace size='20'>Hai gi\xE0 inviato<br><font color='0,0,255'>";
+            "' border='0'></a><br><br>presentano<br><br><font color='0,0,0' size='20'> Marrowby Quillon ver ";
+    text += ProgramVersion::Number();
+    text += "</font><br><vspace size='20'>Hai gi\xE0 inviato<br><font color='0,0,255'>";
     text += std::to_string(sentCount);
     text += "</font><br> messaggi!</font>";
     return text;

@@ -3,6 +3,7 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
+#include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "common/SystemPath.h"
 #include "compose/ComposePage.h"
@@ -59,7 +60,7 @@ MainWindow::MainWindow(MainWindowStart start)
       m_model(std::make_unique<MainWindowModel>(m_start.programFolder, m_start.dataFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
+    setWindowTitle(QString::fromLatin1(ProgramVersion::ProgramName().c_str()));
     m_menu = new MainMenu(menuBar(), this);
     connect(m_menu, &MainMenu::command, this, [this](int id) { RouteCommand(id); });
     m_phoneBookFiles = std::make_unique<PhoneBookFileCommands>(
@@ -167,7 +168,7 @@ bool MainWindow::Initialize()
     createPages();
 
     // 18-19: title and the protection check mark.
-    setWindowTitle(QString::fromLatin1(MainWindowModel::kProgramName));
+    setWindowTitle(QString::fromLatin1(ProgramVersion::ProgramName().c_str()));
     m_menu->action(CommandId::kProtect)->setChecked(m.ProtectionChecked());
 
     // 20-22: status bar, timer; the layouts follow resizing.

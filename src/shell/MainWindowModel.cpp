@@ -1,6 +1,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/options/OptionsForm.h"
 
+#include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
 #include "gateway/HttpEngine.h"
@@ -169,7 +170,7 @@ std::string MainWindowModel::TrayTip(TrayState state)
     case TrayState::Idle:
         break;
     }
-    return CutTrayTip(kProgramName);
+    return CutTrayTip(ProgramVersion::ProgramName());
 }
 
 QRect MainWindowModel::FitOnScreen(QSize wanted, QSize smallest, QRect available)

@@ -31,7 +31,6 @@ struct OptionsForm;
 class MainWindowModel
 {
 public:
-    static constexpr const char* kProgramName = "MarrowbyQuillon 1.6.2";
     static constexpr const char* kOptionsFile = "options.ini";
     // The help pages, a folder of the program folder.
     static constexpr const char* kHelpFolder = "help";

@@ -1,5 +1,6 @@
 #include "shell/TrayIcon.h"
 
+#include "common/ProgramVersion.h"
 #include "shell/MainWindowModel.h"
 #include "widgets/AppIcons.h"
 #include "widgets/CommandIds.h"
@@ -26,7 +27,7 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIco
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
 
-    SetToolTip(MainWindowModel::kProgramName);
+    SetToolTip(ProgramVersion::ProgramName());
     m_icon->setIcon(IconFor(TrayState::Idle));
     PrepareMenu();
 }
@@ -100,7 +101,7 @@ void TrayIcon::ShowBalloon(const QString& text)
 {
     m_lastBalloon = text;
     if (m_added && Available())
-        m_icon->showMessage(QString::fromLatin1(MainWindowModel::kProgramName), text,
+        m_icon->showMessage(QString::fromLatin1(ProgramVersion::ProgramName().c_str()), text,
                             QSystemTrayIcon::Warning, 10000);
 }
 

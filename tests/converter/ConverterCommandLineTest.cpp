@@ -118,7 +118,7 @@ TEST(ConverterCommandLineTest, FailuresSayWhyAndWriteNothing)
     } const cases[] = {
         {{"--csv", dir.file("manca.csv"), "--map", "nome=0", "--output", out},
          1,
-         "Impossibile aprire il file \"" + dir.file("manca.csv") + "\": No such file or directory"},
+         "Impossibile aprire il file \"" + dir.file("manca.csv") + "\": File o cartella inesistente"},
         // File names are UTF-8 on the command line and in its messages.
         {{"--vcard", dir.file("rubrica però.vcf"), "--output", out},
          1,

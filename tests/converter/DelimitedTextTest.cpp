@@ -87,7 +87,7 @@ TEST(DelimitedTextTest, AFileThatCannotBeOpenedIsNamedWithTheReason)
     const std::string path = dir.file("manca.csv");
     std::string error;
     EXPECT_FALSE(DelimitedText::ReadLines(path, ",", error).has_value());
-    EXPECT_EQ(error, "Impossibile aprire il file \"" + path + "\": No such file or directory");
+    EXPECT_EQ(error, "Impossibile aprire il file \"" + path + "\": File o cartella inesistente");
 }
 
 } // namespace

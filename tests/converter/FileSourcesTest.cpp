@@ -94,7 +94,7 @@ TEST(FileSourcesTest, AFileThatCannotBeReadIsNamedWithTheReason)
     {
         std::string name;
         const char* reason;
-    } cases[] = {{"manca.csv", "No such file"}, {"cartella.csv", "Is a directory"}};
+    } cases[] = {{"manca.csv", "File o cartella inesistente"}, {"cartella.csv", "\xC8 una cartella"}};
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);
         std::string error;

@@ -1,5 +1,8 @@
 #include "gateway/HttpEngine.h"
 
+#include "common/Cp1252.h"
+#include "gateway/CurlErrorText.h"
+
 #include "GatewaySim.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
@@ -265,6 +268,66 @@ TEST_F(HttpEngineTest, BrokenAnswersFailAndTheSlotStaysUsable)
     }
 }
 
+// Network failures are told in the interface's language, whatever libcurl says; the request log, for
+// whoever looks into a failure, keeps libcurl's own words after the request they belong to.
+TEST_F(HttpEngineTest, NetworkFailuresAreToldInItalianAndTheRequestLogKeepsTheLibrarysWords)
+{
+    test::TempDir dir;
+    HttpEngineSettings settings;
+    settings.debugLevel = [] { return 2; };
+    settings.requestLogPath = dir.file("post.txt");
+    m_engine.setSettings(settings);
+    m_engine.setTimeouts(5000, 500);
+
+    struct Case
+    {
+        const char* what;
+        GatewaySim::Reply reply;
+        std::string told;   // UTF-8
+        std::string logged; // the start of libcurl's text
+    };
+    const Case cases[] = {
+        {"connection closed without a word", GatewaySim::Reply::raw(""),
+         "Il server non ha inviato alcuna risposta", "Empty reply from server"},
+        {"answer cut short", GatewaySim::Reply::closeMidAnswer(),
+         "La risposta del server è arrivata incompleta", "transfer closed with"},
+        {"silence", GatewaySim::Reply::slow(3000), "Tempo scaduto: nessuna risposta dal server per 500 ms",
+         "Operation timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sim.clear();
+        m_sim.setReply(1, c.reply);
+        std::filesystem::remove(settings.requestLogPath);
+        const int slot = connect();
+        HttpResponse response;
+        m_boxes.expect(c.told);
+        EXPECT_FALSE(m_engine.Request(response, slot, kPage, "a=1", ""));
+        m_boxes.verify();
+        EXPECT_EQ(Cp1252::toUtf8(response.errorText), c.told) << "the text the queue's details show";
+        const std::string log = test::readAll(settings.requestLogPath);
+        EXPECT_NE(log.find("\t\t\t\t\tThe data is a=1\r\n\t\t\t\t\tThe error is " + c.logged),
+                  std::string::npos)
+            << log;
+        m_engine.Disconnect(slot);
+    }
+}
+
+// Every libcurl code reads in Italian: the ones the program meets from the table, any other as a
+// numbered network error, never libcurl's English.
+TEST(CurlErrorTextTest, EveryCodeHasAnItalianText)
+{
+    for (int code = 1; code < CURL_LAST; ++code) {
+        const std::string text = CurlErrorText::of(static_cast<CURLcode>(code));
+        SCOPED_TRACE(curl_easy_strerror(static_cast<CURLcode>(code)));
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text, curl_easy_strerror(static_cast<CURLcode>(code)));
+    }
+    EXPECT_EQ(CurlErrorText::of(CURLE_GOT_NOTHING), "Il server non ha inviato alcuna risposta");
+    EXPECT_EQ(CurlErrorText::of(CURLE_RECV_ERROR), "Errore nella ricezione dei dati dalla rete");
+    EXPECT_EQ(CurlErrorText::of(CURLE_TOO_MANY_REDIRECTS), "Errore di rete (codice 47)");
+}
+
 TEST_F(HttpEngineTest, HostNameThatDoesNotResolveCannotConnect)
 {
     const int slot = m_engine.Connect(HttpEngine::kMethodPost, "nessun-host.invalid", 80, true);
@@ -394,6 +457,8 @@ TEST_F(HttpEngineTest, ProxyAskingForCredentialsIsRetriedWithThePromptsAnswer)
     EXPECT_FALSE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
     EXPECT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(proxy.requests().back().status, 407);
+    EXPECT_EQ(response.errorText, "Il server proxy richiede l'autenticazione")
+        << "the queue's detail, in Italian";
     m_engine.setProxyCredentialsPrompt(nullptr);
     m_engine.CloseAll();
 }

@@ -194,6 +194,15 @@ TEST_F(SendTest, RefusedAnswersFailTheSend)
     }
 }
 
+// The reason a message failed for lack of an answer is what the queue's details show: in Italian.
+TEST_F(SendTest, AGatewayThatHangsUpFailsTheSendWithAnItalianReason)
+{
+    m_sim.setReply(1, GatewaySim::Reply::raw(""));
+    std::string reason;
+    EXPECT_FALSE(m_provider.Send(m_engine, exampleMessage(), 0, &reason));
+    EXPECT_EQ(reason, "Il server non ha inviato alcuna risposta");
+}
+
 TEST_F(SendTest, NoPartsOrNoGatewayMeansFailure)
 {
     // A header that leaves no room for any text: nothing is sent.

@@ -331,7 +331,7 @@ TEST(WorkingCopy, AnUnreadableWorkingCopyIsNamedAndNeverWrittenOver)
             PasswordAnswers passwords;
             EXPECT_EQ(copy.LoadAtStartup(passwords.prompt()), Result::Continue);
             boxes.verify();
-            const std::string reason = std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES);
+            const std::string reason = way == Unreadable::FolderInPlace ? "(È una cartella)" : "(Permesso negato)";
             EXPECT_NE(boxes.shown().at(c.oldFileBeside ? 2 : 0).text.find(reason), std::string::npos);
             EXPECT_EQ(passwords.asked, 0);
             EXPECT_EQ(names(book),

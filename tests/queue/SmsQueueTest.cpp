@@ -156,8 +156,9 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsNamedAtTheStartAndNeverWrittenOver)
                 boxes.expect("Impossibile leggere il file \"" + q.FilePath(unreadable) + "\"");
                 q.Load();
                 ASSERT_EQ(boxes.shown().size(), 1u);
-                EXPECT_NE(boxes.shown()[0].text.find(
-                              std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES)),
+                // The reason in Italian, whatever locales the machine has.
+                EXPECT_NE(boxes.shown()[0].text.find(way == Unreadable::FolderInPlace ? "(È una cartella)"
+                                                                                      : "(Permesso negato)"),
                           std::string::npos)
                     << boxes.shown()[0].text;
             }

@@ -15,7 +15,9 @@ import sys
 import tempfile
 import time
 
-VERSION_OF = {"quillon": "quillon ", "quillon-send": "quillon-send ", "quillport": "quillport "}
+# What --version prints, around the project's version; the converter also names its window's own version.
+VERSION_OF = {"quillon": ("quillon ", "\n"), "quillon-send": ("quillon-send ", "\n"),
+              "quillport": ("quillport ", " (Quillon Importer ver 0.7)\n")}
 
 LAYOUT = [
     "bin/quillon",
@@ -76,13 +78,16 @@ def check_validators(prefix):
 
 
 def check_versions(prefix, version):
-    for program, start in VERSION_OF.items():
+    for program, (start, end) in VERSION_OF.items():
         result = run([os.path.join(prefix, "bin", program), "--version"])
-        if result.returncode != 0 or result.stdout != start + version + "\n":
+        if result.returncode != 0 or result.stdout != start + version + end:
             fail(f"{program} --version gave {result.returncode}: {result.stdout!r} {result.stderr!r}")
         help_result = run([os.path.join(prefix, "bin", program), "--help"])
         if help_result.returncode != 0 or "--version" not in help_result.stdout:
             fail(f"{program} --help gave {help_result.returncode}: {help_result.stdout!r}")
+    with open(os.path.join(prefix, "share/metainfo/it.quillon.Quillon.metainfo.xml")) as f:
+        if f'<release version="{version}"' not in f.read():
+            fail(f"the AppStream metadata does not name the release {version}")
 
 
 def check_first_start(prefix, scratch):
@@ -136,6 +141,9 @@ def main():
             if result.returncode != 0 or len(debs) != 1:
                 fail("cpack -G DEB failed:\n" + result.stdout + result.stderr)
             else:
+                packaged = run(["dpkg-deb", "-f", debs[0], "Version"]).stdout.strip()
+                if packaged != version:
+                    fail(f"the package's version is {packaged!r}, the programs' {version!r}")
                 depends = run(["dpkg-deb", "-f", debs[0], "Depends"]).stdout
                 for library in ("libqt6widgets6", "libcurl4", "libqt6svg6"):
                     if library not in depends:

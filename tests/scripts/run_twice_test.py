@@ -54,7 +54,13 @@ def main():
                     print("the first run did not start its simulator")
                     return 1
                 time.sleep(0.2)
-            time.sleep(1.0)  # the program is up and listening for a second start
+            # The program is up once it listens for a second start on its instance socket.
+            instance = os.path.join(runtime, "SMSSingleInstance-%d" % os.getuid())
+            while not os.path.exists(instance):
+                if time.time() > deadline or first.poll() is not None:
+                    print("the first run's program did not start")
+                    return 1
+                time.sleep(0.1)
             port = port_of(ini)
             with open(ini) as f:
                 before = f.read()

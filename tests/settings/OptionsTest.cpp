@@ -218,7 +218,8 @@ TEST(Options, AnUnreadableFileIsNamedAndNeverWrittenOverByTheDefaults)
         boxes.expect("Impossibile leggere il file \"" + path + "\"");
         options.LoadAll();
         boxes.verify();
-        const std::string reason = std::strerror(way == Unreadable::FolderInPlace ? EISDIR : EACCES);
+        const std::string reason =
+            way == Unreadable::FolderInPlace ? "(È una cartella)" : "(Permesso negato)";
         EXPECT_NE(boxes.shown().at(0).text.find(reason), std::string::npos);
         EXPECT_TRUE(options.useTimer);
 

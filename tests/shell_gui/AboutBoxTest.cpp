@@ -56,7 +56,7 @@ TEST(AboutBoxMarkup, TheTextIsTheFormatWithAddressesPicturesAndCount)
     const char* format =
         "<font color='0,0,0' size='15'><br><a href='%s' style='u'><img src='#%d' border='0'></a><br>e<br><br>"
         "<a href='%s' style='u'><img src='#%d' border='0'></a><br><br>presentano<br><br>"
-        "<font color='0,0,0' size='20'> Marrowby Quillon ver 1.6</font><br><vspace size='20'>"
+        "<font color='0,0,0' size='20'> Marrowby Quillon ver 1.6.2</font><br><vspace size='20'>"
         "Hai gi\xE0 inviato<br><font color='0,0,255'>%d</font><br> messaggi!</font>";
     char expected[1024];
     std::snprintf(expected, sizeof expected, format, kMaker.c_str(), 256, kProgram.c_str(), 201, 1234);
@@ -70,7 +70,7 @@ TEST(AboutBoxMarkup, TheAboutTextHasBothLogosAsLinksAndTheCount)
     EXPECT_EQ(doc.pictures(), (std::vector<int>{AboutBox::kMakerLogoPicture, AboutBox::kProgramLogoPicture}));
     EXPECT_EQ(doc.links(), (QStringList{QString::fromStdString(kMaker), QString::fromStdString(kProgram)}));
     EXPECT_EQ(doc.plainText().toStdString(),
-              "\n\ne\n\n\n\npresentano\n\nMarrowby Quillon ver 1.6\nHai già inviato\n1234\nmessaggi!");
+              "\n\ne\n\n\n\npresentano\n\nMarrowby Quillon ver 1.6.2\nHai già inviato\n1234\nmessaggi!");
 
     bool sawCount = false;
     int vspace = 0;

@@ -1,5 +1,6 @@
 // quillon-send: hands one message over to the running Quillon of this user and exits with its answer.
 #include "common/Cp1252.h"
+#include "common/ProgramVersion.h"
 #include "platform/HandOverBlock.h"
 #include "platform/InstanceChannel.h"
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
             return kQueued;
         }
         if (arg == QLatin1String("--version")) {
-            std::cout << "quillon-send " << QUILLON_VERSION << "\n";
+            std::cout << "quillon-send " << ProgramVersion::Number() << "\n";
             return kQueued;
         }
         if (arg == QLatin1String("--provider") || arg == QLatin1String("--socket") ||
