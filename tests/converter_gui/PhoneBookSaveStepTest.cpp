@@ -40,7 +40,11 @@ TEST(PhoneBookSaveStepTest, TheProtectedCopyAsksThePasswordTwiceWithTheFocusInIt
             waitUntil([] { return qobject_cast<PasswordDialog*>(QApplication::activeModalWidget()); }));
         auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
         focused = waitUntil([dialog] { return dialog->focusWidget() == dialog->passwordEdit(); }, 2000);
-        ASSERT_NE(dialog->repeatEdit(), nullptr);
+        if (!dialog->repeatEdit()) {
+            ADD_FAILURE() << "the password is asked once";
+            dialog->reject();
+            return;
+        }
         saveScreenshot(dialog, QStringLiteral("converter_new_password"));
         QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("segreto"));
         QTest::keyClicks(dialog->repeatEdit(), QStringLiteral("segretto"));
@@ -50,6 +54,10 @@ TEST(PhoneBookSaveStepTest, TheProtectedCopyAsksThePasswordTwiceWithTheFocusInIt
                   dialog->repeatEdit()->selectedText() == QStringLiteral("segretto");
         QTest::keyClicks(dialog->repeatEdit(), QStringLiteral("segreto"));
         dialog->accept();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the same password twice is refused";
+            dialog->reject();
+        }
     });
     boxes.expect("La nuova password inserita non è uguale nei due campi");
     choosers.answer(dir.file("copia.qlx"), true);
