@@ -21,8 +21,8 @@ OutlookConverterPage::OutlookConverterPage(QWidget* parent) : ConverterPage(T::k
     m_description = addOptions(
         layout, T::kUseAsDescription,
         {T::kOutlookNickName, T::kOutlookNickName + 1, T::kOutlookNickName + 2, T::kOutlookNickName + 3});
-    for (QAbstractButton* option : m_description->buttons())
-        option->setEnabled(Dispatch::Supported());
+    // The choice shows what the page offers where it works; here it is greyed with its box.
+    m_description->buttons().front()->parentWidget()->setEnabled(Dispatch::Supported());
     layout->addStretch(1);
 }
 
