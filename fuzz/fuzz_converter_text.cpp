@@ -18,7 +18,11 @@ void Csv(uint8_t mode, std::string_view bytes)
     const std::string path = fuzz::ScratchFolder::Write("rubrica.csv", bytes);
     std::string error;
     const std::optional<std::vector<std::string>> lines = DelimitedText::ReadLines(path, delimiter, error);
-    fuzz::Require(lines.has_value(), "a written file is read");
+    // A file is refused only for a quote that never closes, and says where.
+    fuzz::Require(lines.has_value() || error.find("virgolette") != std::string::npos,
+                  "a written file is read");
+    if (!lines)
+        return;
     for (const std::string& line : *lines)
         (void)DelimitedText::Split(line, delimiter);
     if (lines->empty())

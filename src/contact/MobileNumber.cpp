@@ -20,6 +20,23 @@ constexpr std::array<std::string_view, 20> kMobilePrefixes = {
     "339", "340", "347", "348", "349", "360", "368", "380", "388", "389",
 };
 
+// An Italian mobile number written the national way: no "+", "00" or leading "0", nine or ten digits
+// beginning with 3, separators aside. Read by the country code it would otherwise lose its first two
+// digits to.
+bool isNationalMobile(const std::string& text)
+{
+    if (text.empty() || text[0] != '3')
+        return false;
+    int digits = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != '-')
+            return false;
+    }
+    return digits == 9 || digits == 10;
+}
+
 // Substring that takes what is there: a number typed short must not throw.
 std::string part(const std::string& text, size_t from, size_t count = std::string::npos)
 {
@@ -106,6 +123,11 @@ bool MobileNumber::HasOnlyDigits() const
     return true;
 }
 
+std::string MobileNumber::AsItalian(std::string_view national)
+{
+    return "+39-" + std::string(national);
+}
+
 std::string MobileNumber::GetFullNumber() const
 {
     return "+" + intpref + oppref + numero;
@@ -117,6 +139,8 @@ bool MobileNumber::ParseNumber(std::string& text)
         return false;
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == ' ' || c == ','; }, '-');
+    if (isNationalMobile(text))
+        text = AsItalian(text);
 
     const size_t firstDash = text.find('-');
     size_t p;

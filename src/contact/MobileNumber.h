@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -39,8 +40,12 @@ public:
     bool HasOnlyDigits() const;
     std::string GetFullNumber() const;
     // Fills the three number fields from one written number ("+39 347 1234567", "0039-347-1234567",
-    // "02 1234567", "393471234567"); the text gets its separators replaced. False for an empty text.
+    // "02 1234567", "393471234567"); the text gets its separators replaced. A national Italian mobile
+    // number ("347 1234567", nine or ten digits beginning with 3) is read as AsItalian gives it. False for
+    // an empty text.
     bool ParseNumber(std::string& text);
+    // A number written without its country code, as the Italian one the parser reads: "+39-" before it.
+    static std::string AsItalian(std::string_view national);
 
     // The global layout version that Write uses (2 by default); returns the previous one. Safe from any
     // thread.

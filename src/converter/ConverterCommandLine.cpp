@@ -11,6 +11,7 @@
 #include "converter/ImportedText.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookFile.h"
+#include "phonebook/PhoneBookTexts.h"
 
 #include <algorithm>
 #include <map>
@@ -218,7 +219,9 @@ std::optional<Failure> convert(const Options& options, int& written)
     const std::string& target = output->second;
     const PhoneBookFile::NameFormat format = PhoneBookFile::FormatOfName(target);
     if (format == PhoneBookFile::NameFormat::Unknown)
-        return usage(kUnknownOutputFormat, {model(target)});
+        return Failure{StringTable::text(PhoneBookTexts::kUnknownFormat) + " " +
+                           StringTable::text(kKnownOutputFormats),
+                       ConverterCommandLine::kUsage};
     std::string password;
     if (const auto passwordFile = v.find("--password-file"); passwordFile != v.end()) {
         if (format != PhoneBookFile::NameFormat::Quillon)

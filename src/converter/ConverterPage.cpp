@@ -116,9 +116,14 @@ void ConverterPage::showFailure(const ConversionResult& result)
 
 bool ConverterPage::save(ConversionResult&& result)
 {
+    m_written.reset();
     PhoneBook book;
     book.AppendContacts(std::move(result.contacts));
-    return PhoneBookSaveStep::Run(window(), book);
+    QString path;
+    if (!PhoneBookSaveStep::Run(window(), book, &path))
+        return false;
+    m_written = Written{static_cast<int>(book.Count()), path};
+    return true;
 }
 
 } // namespace quillon

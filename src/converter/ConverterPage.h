@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 class QBoxLayout;
@@ -32,6 +33,15 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 
+    // What the last save wrote: how many contacts, into which file.
+    struct Written
+    {
+        int contacts = 0;
+        QString path;
+    };
+    // Empty when the last save wrote nothing.
+    const std::optional<Written>& written() const { return m_written; }
+
 signals:
     void modifiedChanged(bool modified);
 
@@ -56,6 +66,7 @@ private:
 
     QString m_title;
     bool m_modified = false;
+    std::optional<Written> m_written;
 };
 
 } // namespace quillon

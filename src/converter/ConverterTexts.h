@@ -16,12 +16,13 @@ inline constexpr int kUnknownOption = 37023; // %s the option
 inline constexpr int kMissingValue = 37024;  // %s the option
 inline constexpr int kBadMapping = 37025;    // %s the mapping as written
 inline constexpr int kCsvNeedsMapping = 37026;
-inline constexpr int kUnknownOutputFormat = 37027; // %s the file
-inline constexpr int kEmptyPasswordFile = 37028;   // %s the file
-inline constexpr int kCannotSave = 37029;          // %s the file
-inline constexpr int kBadDescription = 37030;      // %s the value
-inline constexpr int kConverted = 37031;           // %d the contacts, %s the file
-inline constexpr int kNoContacts = 37032;          // %s the source file
+inline constexpr int kEmptyPasswordFile = 37028; // %s the file
+inline constexpr int kCannotSave = 37029;        // %s the file
+inline constexpr int kBadDescription = 37030;    // %s the value
+inline constexpr int kConverted = 37031;         // %d the contacts, %s the file
+inline constexpr int kNoContacts = 37032;        // %s the source file
 inline constexpr int kHelpText = 37033;
+inline constexpr int kKnownOutputFormats = 40200; // follows the save step's "unknown format"
+inline constexpr int kUnclosedQuote = 40201;      // %s the file, %d the line
 
 } // namespace quillon::ConverterTexts

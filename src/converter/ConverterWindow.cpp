@@ -13,6 +13,7 @@
 #include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -94,7 +95,14 @@ void ConverterWindow::Convert()
     if (!page || !page->isModified() || !page->Convert())
         return;
     page->setModified(false);
-    MessageBox::instance().show(StringTable::text(T::kImported), std::string(), MessageBox::Icon::Information,
+    std::string message = StringTable::text(T::kImported);
+    if (const std::optional<ConverterPage::Written>& written = page->written()) {
+        const std::string path = ui::fromQt(QDir::toNativeSeparators(written->path));
+        message = written->contacts == 1
+                      ? StringTable::filled(T::kImportedOne, {path})
+                      : StringTable::filled(T::kImportedMany, {std::to_string(written->contacts), path});
+    }
+    MessageBox::instance().show(message, std::string(), MessageBox::Icon::Information,
                                 MessageBox::Buttons::Ok);
 }
 

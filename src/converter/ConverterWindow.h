@@ -25,8 +25,8 @@ public:
     ConverterPage* page(int index) const { return m_pages[index]; }
     ConverterPage* currentPage() const;
 
-    // "Converti": the page in front converts; a phonebook written is announced and the page is no
-    // longer modified until it is activated or changed again.
+    // "Converti": the page in front converts; a phonebook written is announced with how many contacts
+    // went into which file, and the page is no longer modified until it is activated or changed again.
     void Convert();
     // Where the help pages are; F1 opens the converter's page there.
     void SetHelpFolder(const QString& folder) { m_helpFolder = folder; }

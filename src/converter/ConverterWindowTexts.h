@@ -7,6 +7,8 @@ inline constexpr int kCaptionWindow = 37100;
 inline constexpr int kConvert = 37101;
 inline constexpr int kClose = 37102;
 inline constexpr int kImported = 37103;
+inline constexpr int kImportedOne = 40221;  // %s the file written
+inline constexpr int kImportedMany = 40222; // %d the contacts, %s the file written
 
 inline constexpr int kBrowse = 37110;
 inline constexpr int kMissingFileName = 37111;
@@ -36,6 +38,7 @@ inline constexpr int kOmniSmsNote = 37142;
 inline constexpr int kOutlookPage = 37150;
 inline constexpr int kOutlookNickName = 37151; // the four descriptions in OutlookSource's order
 inline constexpr int kOutlookNote = 37155;
+inline constexpr int kOutlookOnlyOnWindows = 40220;
 
 inline constexpr int kNokiaPage = 37160;
 inline constexpr int kNokiaVersion = 37161;

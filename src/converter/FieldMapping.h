@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -12,6 +14,11 @@ struct FieldMapping
 
     // The largest column in use, -1 when none is.
     int LargestColumn() const;
+
+    // The columns whose names say which field they hold ("Nome", "Cognome", "Cellulare" or "Telefono",
+    // "E-mail", "Data di nascita", and the English names of common exports), ignoring case; the others
+    // none. Names in Windows-1252.
+    static FieldMapping FromColumnNames(const std::vector<std::string>& names);
 };
 
 } // namespace quillon

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillon {
 
@@ -26,18 +27,15 @@ FieldMappingDialog::Runner& runner()
     return r;
 }
 
-// The non-empty column names with their indexes, in the order the user looks for them.
-std::vector<std::pair<QString, int>> sortedColumns(const std::vector<std::string>& columns)
+// The non-empty column names with their indexes, in the file's order: the order the user knows them in.
+std::vector<std::pair<QString, int>> namedColumns(const std::vector<std::string>& columns)
 {
-    std::vector<std::pair<QString, int>> sorted;
+    std::vector<std::pair<QString, int>> named;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!columns[i].empty())
-            sorted.emplace_back(ui::toQt(columns[i]), static_cast<int>(i));
+            named.emplace_back(ui::toQt(columns[i]), static_cast<int>(i));
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
-    return sorted;
+    return named;
 }
 
 } // namespace
@@ -49,7 +47,8 @@ FieldMappingDialog::FieldMappingDialog(const CsvSource::Preview& preview, QWidge
     setWindowTitle(ui::text(T::kCaptionMapping));
     setWindowIcon(AppIcons::windowIcon());
 
-    const std::vector<std::pair<QString, int>> columns = sortedColumns(preview.columns);
+    const std::vector<std::pair<QString, int>> columns = namedColumns(preview.columns);
+    const FieldMapping named = FieldMapping::FromColumnNames(preview.columns);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(ui::text(T::kColumnHeading), this), 0, 1);
     grid->addWidget(new QLabel(ui::text(T::kExampleHeading), this), 0, 2);
@@ -74,6 +73,8 @@ FieldMappingDialog::FieldMappingDialog(const CsvSource::Preview& preview, QWidge
         m_choices[field] = box;
         m_examples[field] = example;
         connect(box, &QComboBox::currentIndexChanged, this, [this, field] { showExample(field); });
+        // A column named for the field is chosen already.
+        box->setCurrentIndex(std::max(0, box->findData(named.column[field])));
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);

@@ -15,8 +15,8 @@ class QLineEdit;
 namespace quillon {
 
 // "Corrispondenza campi": which column of a CSV file fills which field of a contact. Each field has a
-// sorted drop-down of the file's column names, with an empty entry for none, and beside it the chosen
-// column's example value.
+// drop-down of the file's column names in file order, with an empty entry for none, and beside it the
+// chosen column's example value. A column named for a field is chosen for it from the start.
 class FieldMappingDialog : public QDialog
 {
     Q_OBJECT

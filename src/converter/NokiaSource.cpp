@@ -10,7 +10,9 @@ ConversionResult NokiaSource::Read(const std::string& path)
 {
     static constexpr const char* kDelimiter = ";";
     std::string error;
-    const std::optional<std::vector<std::string>> lines = DelimitedText::ReadLines(path, kDelimiter, error);
+    // The second line names the columns.
+    const std::optional<std::vector<std::string>> lines =
+        DelimitedText::ReadLines(path, kDelimiter, error, 1);
     if (!lines)
         return ConversionResult::Failed(error);
     // Data Suite's fixed layout; the description column is left empty.

@@ -9,10 +9,11 @@ ConversionResult OmniSmsSource::Read(const std::string& path)
 {
     // The group OmniSMS files contacts under when they belong to none.
     static constexpr std::string_view kNoGroup = "{-none-}";
-    std::string text;
+    std::string bytes;
     std::string error;
-    if (!ImportedText::ReadFile(path, text, error))
+    if (!ImportedText::ReadFile(path, bytes, error))
         return ConversionResult::Failed(std::move(error));
+    const std::string text = ImportedText::ToWindows1252(bytes);
     const std::vector<std::string> sections = IniFile::SectionNamesFrom(text);
     if (sections.empty())
         return ConversionResult::Failed({});

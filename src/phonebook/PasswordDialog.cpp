@@ -31,7 +31,7 @@ QString& lastPath()
 
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent, const QString& phoneBookPath)
+PasswordDialog::PasswordDialog(QWidget* parent, const QString& phoneBookPath, Entry entry)
     : QDialog(parent), m_edit(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("d%1").arg(kDialogId));
@@ -61,6 +61,13 @@ PasswordDialog::PasswordDialog(QWidget* parent, const QString& phoneBookPath)
         form->addRow(which);
     }
     form->addRow(QStringLiteral("Password"), m_edit);
+    if (entry == Entry::Twice) {
+        m_repeat = new QLineEdit(this);
+        m_repeat->setObjectName(QStringLiteral("repeatEdit"));
+        m_repeat->setEchoMode(QLineEdit::Password);
+        m_repeat->setMinimumWidth(220);
+        form->addRow(ui::text(PhoneBookTexts::kRepeatPassword), m_repeat);
+    }
     form->addRow(buttons);
     setFixedSize(sizeHint());
 }
@@ -76,6 +83,13 @@ void PasswordDialog::accept()
         MessageBox::ask(PhoneBookTexts::kEmptyPassword, kTitleAttenzione, MessageBox::Icon::Warning,
                         MessageBox::Buttons::Ok);
         m_edit->setFocus();
+        return;
+    }
+    if (m_repeat && m_repeat->text() != m_edit->text()) {
+        MessageBox::ask(PhoneBookTexts::kNewPasswordsDiffer, kTitleAttenzione, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::Ok);
+        m_repeat->setFocus();
+        m_repeat->selectAll();
         return;
     }
     QDialog::accept();
@@ -99,6 +113,17 @@ std::optional<std::string> PasswordDialog::Ask(QWidget* parent, const std::strin
     if (runner())
         return runner()(parent);
     PasswordDialog dialog(parent && parent->isVisible() ? parent : nullptr, lastPath());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.password();
+}
+
+std::optional<std::string> PasswordDialog::AskNew(QWidget* parent)
+{
+    lastPath().clear();
+    if (runner())
+        return runner()(parent);
+    PasswordDialog dialog(parent && parent->isVisible() ? parent : nullptr, QString(), Entry::Twice);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.password();

@@ -23,7 +23,7 @@ void showError(int textId)
 
 } // namespace
 
-bool PhoneBookSaveStep::Run(QWidget* parent, const PhoneBook& book)
+bool PhoneBookSaveStep::Run(QWidget* parent, const PhoneBook& book, QString* written)
 {
     using Format = PhoneBookFileCommands::Format;
 
@@ -46,7 +46,7 @@ bool PhoneBookSaveStep::Run(QWidget* parent, const PhoneBook& book)
     case Format::Quillon: {
         std::string password;
         if (protect) {
-            std::optional<std::string> typed = PasswordDialog::Ask(parent);
+            std::optional<std::string> typed = PasswordDialog::AskNew(parent);
             if (!typed)
                 return false;
             password = std::move(*typed);
@@ -72,6 +72,8 @@ bool PhoneBookSaveStep::Run(QWidget* parent, const PhoneBook& book)
         showError(PhoneBookTexts::kCannotSave);
         return false;
     }
+    if (written)
+        *written = choice->path;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace quillon {
@@ -12,9 +13,9 @@ class PhoneBook;
 class PhoneBookSaveStep
 {
 public:
-    // True when the file was written; false when the user cancelled or the file could not be written
-    // (the user has been told).
-    static bool Run(QWidget* parent, const PhoneBook& book);
+    // True when the file was written, its path then in `written` when given; false when the user
+    // cancelled or the file could not be written (the user has been told).
+    static bool Run(QWidget* parent, const PhoneBook& book, QString* written = nullptr);
 };
 
 } // namespace quillon

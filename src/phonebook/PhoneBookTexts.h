@@ -21,6 +21,7 @@ inline constexpr int kNewPasswordsDiffer = 35213;
 inline constexpr int kDamagedKeptAside = 35214;
 // The same when the damaged file could not be kept aside: %s its name, %d the contacts kept.
 inline constexpr int kDamagedNotKeptAside = 35215;
+inline constexpr int kRepeatPassword = 40240;
 
 // The phonebook page and its list (35220-35249).
 inline constexpr int kNoContactSelected = 35220;

@@ -425,7 +425,7 @@ bool PhoneImport::AddEntry(const std::string& line)
         return false;
     // A national number without its leading zero is an Italian mobile number.
     if (type != internationalType && !number.starts_with('0'))
-        number = "+39-" + number;
+        number = MobileNumber::AsItalian(number);
     Contact contact;
     if (!contact.ParseNumber(number))
         return false;

@@ -8,6 +8,11 @@ std::shared_ptr<Dispatch> Dispatch::Create(const std::string& /*progId*/, uint32
     return nullptr;
 }
 
+bool Dispatch::Supported()
+{
+    return false;
+}
+
 std::shared_ptr<Dispatch> Dispatch::ObjectOf(const Value& value)
 {
     if (const auto* object = std::get_if<std::shared_ptr<Dispatch>>(&value))

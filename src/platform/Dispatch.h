@@ -34,6 +34,8 @@ public:
     // The object registered under the program identifier; null with the failure's code in `error`. No
     // automation server runs on this platform: every class is unregistered.
     static std::shared_ptr<Dispatch> Create(const std::string& progId, uint32_t& error);
+    // Whether this platform has automation servers at all (Windows has; here none runs).
+    static bool Supported();
 
     // The object a value holds, null for any other value.
     static std::shared_ptr<Dispatch> ObjectOf(const Value& value);

@@ -438,6 +438,16 @@ TEST(MobileNumber, ParseNumber)
         {"+39 6 1234567", "39", "06", "1234567"},
         {"+39 346 1234567", "39", "0346", "1234567"}, // not on the mobile list
         {"+44 20 7946", "44", "020", "7946"},         // every land line is read as Italian
+        // An Italian mobile written the national way (nine or ten digits beginning with 3) is Italian,
+        // whatever its separators; other digit counts keep their first two digits as the country code.
+        {"3471234567", "39", "347", "1234567"},
+        {"3471112222", "39", "347", "1112222"},
+        {"347 5556667", "39", "347", "5556667"},
+        {"347,555,6667", "39", "347", "555-6667"},
+        {"333123456", "39", "333", "123456"},
+        {"34712345678", "34", "0712", "345678"},
+        {"34712345", "34", "0712", "345"},
+        {"3471234567x", "34", "0712", "34567x"},
         // Short texts take whatever there is.
         {"+", "", "", ""},
         {"+3", "3", "", ""},
@@ -464,6 +474,9 @@ TEST(MobileNumber, ParseNumber)
 
     std::string text = "+39 347,1234567";
     MobileNumber n;
+    n.ParseNumber(text);
+    EXPECT_EQ(text, "+39-347-1234567");
+    text = "347 1234567";
     n.ParseNumber(text);
     EXPECT_EQ(text, "+39-347-1234567");
 

@@ -110,6 +110,9 @@ TEST(ConverterCommandLineTest, FailuresSayWhyAndWriteNothing)
     test::writeAll(dir.file("vuota.txt"), "\n");
     const std::string csv = test::converterFixture("thunderbird.csv");
     const std::string out = dir.file("out.qlx");
+    test::TempDir sources;
+    const std::string unclosed = sources.file("virgolette.csv");
+    test::writeAll(unclosed, "Nome;Cognome\nMario;Rossi\nAnna;\"Verdi;x\nLuca;Neri\n");
     struct Case
     {
         std::vector<std::string> args;
@@ -128,6 +131,9 @@ TEST(ConverterCommandLineTest, FailuresSayWhyAndWriteNothing)
          "Corrispondenza dei campi non valida: \"nome=x\""},
         {{"--csv", csv, "--map", "telefono=3", "--output", out}, 2, "Corrispondenza dei campi non valida"},
         {{"--csv", csv, "--output", out}, 2, "Con --csv serve --map."},
+        {{"--csv", unclosed, "--delimiter", "semicolon", "--map", "nome=0", "--output", out},
+         1,
+         "le virgolette aperte alla riga 3 non si chiudono"},
         {{"--csv", csv, "--map", "nome=90", "--output", out},
          1,
          "Campi non corrispondenti alle impostazioni"},
@@ -147,7 +153,8 @@ TEST(ConverterCommandLineTest, FailuresSayWhyAndWriteNothing)
          "Manca il file di destinazione (--output)."},
         {{"--vcard", test::converterFixture("contacts_40.vcf"), "--output", dir.file("out.csv")},
          2,
-         "Formato di destinazione sconosciuto"},
+         "quillport: Non è stato possibile riconoscere il formato del file. Usare .qlx, .sm2, .sms o "
+         ".dat.\n"},
         {{"--vcard", test::converterFixture("contacts_40.vcf"), "--description", "titolo", "--output", out},
          2,
          "Descrizione non valida"},

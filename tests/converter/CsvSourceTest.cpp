@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace quillon {
@@ -40,7 +41,10 @@ TEST(CsvSourceTest, ReadsRowsThroughTheMapping)
         {{"Nome;Cognome;Numero", "Mario;Rossi;+39 347 1234567"},
          true,
          {{"Mario", "Rossi", "39", "347", "1234567"}}},
-        {{"Nome;Cognome;Numero", "Anna;Verdi;3471234567"}, true, {{"Anna", "Verdi", "34", "0712", "34567"}}},
+        // Mobile numbers written the national way are Italian.
+        {{"Nome;Cognome;Numero", "Anna;Verdi;3471234567", "Luca;Neri;347 5556667"},
+         true,
+         {{"Anna", "Verdi", "39", "347", "1234567"}, {"Luca", "Neri", "39", "347", "5556667"}}},
         // Without the header option the names row is a contact too.
         {{"Nome;Cognome;Numero", "Mario;Rossi;+39 347 1234567"},
          false,
@@ -90,6 +94,44 @@ TEST(CsvSourceTest, PreviewShowsColumnsAndExamples)
     p = CsvSource::PreviewOf(lines, ",", false);
     EXPECT_THAT(p.examples, ElementsAre("Nome", "Cognome"));
     EXPECT_TRUE(CsvSource::PreviewOf({"Nome,Cognome"}, ",", true).examples.empty());
+}
+
+TEST(CsvSourceTest, ColumnsNamedForAFieldAreMappedToIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> columns;
+        std::array<int, FieldMapping::kFieldCount>
+            mapping; // nome, cognome, descrizione, numero, email, nascita
+    } const cases[] = {
+        {"ours",
+         {"Nome", "Cognome", "Descrizione", "Cellulare", "E-mail", "Data di nascita"},
+         {0, 1, 2, 3, 4, 5}},
+        // Case and spaces around the name do not count; a mobile column is taken before a phone column.
+        {"written loosely", {"", " telefono", "NOME", "Note", "cellulare ", "email"}, {2, -1, -1, 4, 5, -1}},
+        {"only a phone", {"Nome", "Telefono"}, {0, -1, -1, 1, -1, -1}},
+        {"Outlook",
+         {"First Name", "Last Name", "Mobile Phone", "E-mail Address", "Birthday"},
+         {0, 1, -1, 2, 3, 4}},
+        {"Outlook in Italian",
+         {"Titolo", "Nome", "Cognome", "Cellulare", "Indirizzo posta elettronica", "Compleanno"},
+         {1, 2, -1, 3, 4, 5}},
+        {"nothing known", {"a", "b"}, {-1, -1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldMapping::FromColumnNames(c.columns).column, c.mapping) << c.name;
+
+    // The exports of the fixtures.
+    std::string error;
+    auto lines = DelimitedText::ReadLines(test::converterFixture("thunderbird.csv"), ",", error);
+    ASSERT_TRUE(lines) << error;
+    EXPECT_EQ(FieldMapping::FromColumnNames(CsvSource::PreviewOf(*lines, ",", true).columns).column,
+              (std::array<int, FieldMapping::kFieldCount>{0, 1, -1, 11, 4, -1}));
+    lines = DelimitedText::ReadLines(test::converterFixture("google_contacts.csv"), ",", error);
+    ASSERT_TRUE(lines) << error;
+    EXPECT_EQ(FieldMapping::FromColumnNames(CsvSource::PreviewOf(*lines, ",", true).columns).column,
+              (std::array<int, FieldMapping::kFieldCount>{1, 3, -1, 32, 30, 14}));
 }
 
 TEST(CsvSourceTest, BirthDatesAsAddressBooksWriteThem)

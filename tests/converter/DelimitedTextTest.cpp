@@ -37,6 +37,9 @@ TEST(DelimitedTextTest, SplitsLinesIntoFields)
         // A quote inside an unquoted field is an ordinary character.
         {"5\" floppy,b", ",", {"5\" floppy", "b"}},
         {"a,\"b;c\";d", ";", {"a,\"b", "c\"", "d"}},
+        // A quote that does not close in the line is an ordinary character too.
+        {"\"Mario;Rossi;347", ";", {"\"Mario", "Rossi", "347"}},
+        {"Mario;\"Rossi \"\"R\"\";347", ";", {"Mario", "\"Rossi \"\"R\"\"", "347"}},
     };
     for (const SplitCase& c : cases)
         EXPECT_THAT(DelimitedText::Split(c.line, c.delimiter), ElementsAreArray(c.fields))
@@ -79,6 +82,69 @@ TEST(DelimitedTextTest, KeepsLineBreaksOfQuotedFieldsInTheirLine)
                 ElementsAre("Nome;Note", "Mario;\"prima\r\nseconda; \"\"terza\"\"\r\n\"", "Anna;\"\""));
     EXPECT_THAT(DelimitedText::Split((*lines)[1], ";"),
                 ElementsAre("Mario", "prima\r\nseconda; \"terza\"\r\n"));
+}
+
+// A quote opened at the start of a field and never closed must not take the rest of the file with it.
+TEST(DelimitedTextTest, AStrayQuoteIsAPlainCharacterWhenItsLineHasTheFieldsOfTheNamesLine)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+        size_t namesLine;
+        Fields lines;
+    } const cases[] = {
+        {"never closed",
+         "Nome;Cognome;Cellulare\r\n\"Mario;Rossi;3471112222\r\nAnna;Verdi;3335556667\r\n",
+         0,
+         {"Nome;Cognome;Cellulare", "\"Mario;Rossi;3471112222", "Anna;Verdi;3335556667"}},
+        {"closed by another stray quote",
+         "Nome;Note\n\"Mario;primo\nAnna;secondo \"\"bis\"\"\nLuca;\"terzo\"\n",
+         0,
+         {"Nome;Note", "\"Mario;primo", "Anna;secondo \"\"bis\"\"", "Luca;\"terzo\""}},
+        // A line break inside a quoted field that closes stays in its line, in the last column too.
+        {"a note over two lines",
+         "Nome;Note\n\"Mario\";\"prima\nseconda\"\nAnna;x\n",
+         0,
+         {"Nome;Note", "\"Mario\";\"prima\nseconda\"", "Anna;x"}},
+        // The names line need not be the first.
+        {"names on the second line",
+         "Titolo\nNome;Cognome\n\"Mario;Rossi\nAnna;Verdi\n",
+         1,
+         {"Titolo", "Nome;Cognome", "\"Mario;Rossi", "Anna;Verdi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("quote.csv");
+        test::writeAll(path, c.bytes);
+        std::string error;
+        const auto lines = DelimitedText::ReadLines(path, ";", error, c.namesLine);
+        ASSERT_TRUE(lines.has_value()) << error;
+        EXPECT_THAT(*lines, ElementsAreArray(c.lines));
+    }
+}
+
+TEST(DelimitedTextTest, AQuoteThatNeverClosesInALineOfOtherFieldsNamesTheLine)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("virgolette.csv");
+    struct Case
+    {
+        const char* bytes;
+        const char* line;
+    } const cases[] = {
+        {"Nome;Cognome;Cellulare\r\nMario;Rossi;347\r\nAnna;\"Verdi 333\r\nLuca;Neri;320\r\n", "3"},
+        // Without a names line there is nothing to count against.
+        {"\"Nome;Cognome\nMario;Rossi\n", "1"},
+    };
+    for (const Case& c : cases) {
+        test::writeAll(path, c.bytes);
+        std::string error;
+        EXPECT_FALSE(DelimitedText::ReadLines(path, ";", error).has_value());
+        EXPECT_EQ(error, "Nel file \"" + path + "\" le virgolette aperte alla riga " + c.line +
+                             " non si chiudono: correggere la riga e riprovare.");
+    }
 }
 
 TEST(DelimitedTextTest, AFileThatCannotBeOpenedIsNamedWithTheReason)

@@ -76,6 +76,31 @@ TEST(OmniSmsSourceTest, EveryEntryIsAContactDescribedByItsGroup)
     }
 }
 
+TEST(OmniSmsSourceTest, Utf8FilesAreRecognisedAsTheOtherTextSourcesDo)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        const char* bytes;
+        const char* nome;
+        const char* descrizione;
+    } const cases[] = {
+        {"[Caff\xC3\xA8]\r\nNiccol\xC3\xB2=+393331234567\r\n", "Niccol\xF2", "Caff\xE8"},
+        {"\xEF\xBB\xBF[Caff\xC3\xA8]\r\nNiccol\xC3\xB2=+393331234567\r\n", "Niccol\xF2", "Caff\xE8"},
+        // Not UTF-8: Windows-1252 as it is.
+        {"[Caff\xE8]\r\nNiccol\xF2=+393331234567\r\n", "Niccol\xF2", "Caff\xE8"},
+    };
+    for (const Case& c : cases) {
+        test::writeAll(dir.file("contacts.ini"), c.bytes);
+        const ConversionResult r = OmniSmsSource::Read(dir.file("contacts.ini"));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.contacts.size(), 1u) << c.bytes;
+        EXPECT_EQ(r.contacts.front().nome, c.nome);
+        EXPECT_EQ(r.contacts.front().descrizione, c.descrizione);
+        EXPECT_EQ(numberOf(r.contacts.front()), "39/333/1234567");
+    }
+}
+
 TEST(OmniSmsSourceTest, AFileWithoutSectionsFailsSilently)
 {
     test::TempDir dir;

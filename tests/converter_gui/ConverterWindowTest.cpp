@@ -10,6 +10,7 @@
 #include "converter/OutlookExpressConverterPage.h"
 #include "widgets/HelpWindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,6 +70,9 @@ TEST_F(ConverterWindowTest, ConvertActsOnAnActivatedPageAndTheWindowStaysOpenAft
 
     m_boxes.verify();
     ASSERT_EQ(m_boxes.shown().size(), 1u);
+    // How many contacts went to which file.
+    EXPECT_EQ(m_boxes.shown()[0].text, "Rubrica importata correttamente: 1 contatto salvato in \"" +
+                                           m_dir.file("rubrica.qlx") + "\".");
     EXPECT_EQ(m_boxes.shown()[0].title, "");
     EXPECT_TRUE(m_window.isVisible());
     // Converted: the page waits to be activated or changed again.
@@ -90,20 +94,48 @@ TEST_F(ConverterWindowTest, ConvertActsOnAnActivatedPageAndTheWindowStaysOpenAft
     EXPECT_FALSE(m_window.isVisible());
 }
 
-TEST_F(ConverterWindowTest, OutlookTellsWhyItCannotBeReachedHere)
+TEST_F(ConverterWindowTest, TheSuccessCountsTheContactsSaved)
+{
+    writeAll(m_dir.file("tre.csv"), "Nome;Cognome;Cellulare\nMario;Rossi;3471112222\nAnna;Verdi;333 1234567\n"
+                                    "Luca;Neri;+39 320 1112223\n");
+    auto* csv = static_cast<CsvConverterPage*>(m_window.page(kCsv));
+    csv->pathEdit()->setText(QString::fromStdString(m_dir.file("tre.csv")));
+    csv->delimiterButton(2)->click();
+    // The columns named for their fields are mapped already.
+    m_mapping.then([](FieldMappingDialog& dialog) { dialog.accept(); });
+    m_choosers.answer(m_dir.file("tre.qlx"));
+    m_boxes.expect("Rubrica importata correttamente: 3 contatti salvati in \"" + m_dir.file("tre.qlx") +
+                   "\".");
+    m_window.convertButton()->click();
+    m_boxes.verify();
+}
+
+TEST_F(ConverterWindowTest, OutlookHereTellsHowToBringItsContactsAndCannotConvert)
 {
     m_window.tabs()->setCurrentIndex(kOutlook);
+    ConverterPage* page = m_window.page(kOutlook);
+    QStringList labels;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.join(QLatin1Char(' ')).contains(QStringLiteral("si legge solo su Windows")))
+        << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.join(QLatin1Char(' ')).contains(QStringLiteral("\"File CSV\" o \"vCard\"")));
     const QString choices[] = {"Secondo nome", "Titolo", "Indirizzo di casa", "Società"};
     for (int i = 0; i < 4; ++i) {
-        auto* option = m_window.page(kOutlook)->findChild<QRadioButton*>(QStringLiteral("option%1").arg(i));
+        auto* option = page->findChild<QRadioButton*>(QStringLiteral("option%1").arg(i));
         ASSERT_NE(option, nullptr);
         EXPECT_EQ(option->text(), choices[i]);
         EXPECT_EQ(option->isChecked(), i == 0);
+        EXPECT_FALSE(option->isEnabled());
     }
-    m_boxes.expect("CreateDispatch() failed w/error 0x80040154");
-    m_window.convertButton()->click();
-    m_boxes.verify();
-    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    // "Converti" stays off, coming back to the page as well: no CreateDispatch error to meet.
+    EXPECT_FALSE(m_window.convertButton()->isEnabled());
+    m_window.tabs()->setCurrentIndex(kCsv);
+    EXPECT_TRUE(m_window.convertButton()->isEnabled());
+    m_window.tabs()->setCurrentIndex(kOutlook);
+    EXPECT_FALSE(m_window.convertButton()->isEnabled());
+    m_window.Convert();
+    EXPECT_TRUE(m_boxes.shown().empty());
     EXPECT_TRUE(m_choosers.requests.empty());
 }
 

@@ -112,9 +112,9 @@ TEST_F(CsvConverterPageTest, TheDelimiterAndTheHeaderChoiceReachTheReader)
     m_page.otherDelimiterEdit()->setText(";");
     m_page.headerBox()->setChecked(false);
     m_mapping.then([](FieldMappingDialog& dialog) {
-        EXPECT_EQ(dialog.example(FieldMapping::kNome)->text(), "");
-        choose(dialog, FieldMapping::kNome, QStringLiteral("Nome"));
         EXPECT_EQ(dialog.example(FieldMapping::kNome)->text(), "Nome");
+        choose(dialog, FieldMapping::kCognome, QStringLiteral("Cellulare"));
+        EXPECT_EQ(dialog.example(FieldMapping::kCognome)->text(), "Cellulare");
         dialog.reject();
     });
     EXPECT_FALSE(m_page.Convert());
@@ -195,11 +195,11 @@ TEST_F(CsvConverterPageTest, BrowseOpensOnTheCurrentPathWithTheCsvTypes)
     EXPECT_EQ(m_page.pathEdit()->text().toStdString(), chosen);
 }
 
-TEST(FieldMappingDialogTest, OffersTheNamedColumnsSortedAfterTheEmptyEntryWithTheirExamples)
+TEST(FieldMappingDialogTest, OffersTheNamedColumnsInFileOrderAfterTheEmptyEntryWithTheirExamples)
 {
     CsvSource::Preview preview;
-    preview.columns = {"cognome", "", "Nome", "Cellulare", "e-mail"};
-    preview.examples = {"Rossi", "x", "Mario", "+39 347 1234567", "mario@example.it"};
+    preview.columns = {"Nota", "", "Nome", "Cellulare", "Posta"};
+    preview.examples = {"collega", "x", "Mario", "+39 347 1234567", "mario@example.it"};
     FieldMappingDialog dialog(preview);
     dialog.show();
 
@@ -215,26 +215,31 @@ TEST(FieldMappingDialogTest, OffersTheNamedColumnsSortedAfterTheEmptyEntryWithTh
         SCOPED_TRACE(field);
         QComboBox* box = dialog.choice(field);
         ASSERT_EQ(box->count(), 5);
-        const QString texts[] = {"", "Cellulare", "cognome", "e-mail", "Nome"};
-        const int columns[] = {-1, 3, 0, 4, 2};
+        const QString texts[] = {"", "Nota", "Nome", "Cellulare", "Posta"};
+        const int columns[] = {-1, 0, 2, 3, 4};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(box->itemText(i), texts[i]);
             EXPECT_EQ(box->itemData(i).toInt(), columns[i]);
         }
-        EXPECT_EQ(box->currentIndex(), 0);
         EXPECT_TRUE(dialog.example(field)->isReadOnly());
-        EXPECT_TRUE(dialog.example(field)->text().isEmpty());
     }
-    EXPECT_EQ(dialog.mapping().column, (FieldMapping{}.column));
-
-    choose(dialog, FieldMapping::kNumero, QStringLiteral("Cellulare"));
-    choose(dialog, FieldMapping::kEmail, QStringLiteral("e-mail"));
+    // The columns named for a field are chosen with their examples; the others wait for the user.
+    FieldMapping expected;
+    expected.column[FieldMapping::kNome] = 2;
+    expected.column[FieldMapping::kNumero] = 3;
+    EXPECT_EQ(dialog.mapping().column, expected.column);
+    EXPECT_EQ(dialog.example(FieldMapping::kNome)->text(), "Mario");
     EXPECT_EQ(dialog.example(FieldMapping::kNumero)->text(), "+39 347 1234567");
+    EXPECT_TRUE(dialog.example(FieldMapping::kEmail)->text().isEmpty());
+
+    choose(dialog, FieldMapping::kDescrizione, QStringLiteral("Nota"));
+    choose(dialog, FieldMapping::kEmail, QStringLiteral("Posta"));
+    EXPECT_EQ(dialog.example(FieldMapping::kDescrizione)->text(), "collega");
     EXPECT_EQ(dialog.example(FieldMapping::kEmail)->text(), "mario@example.it");
     const FieldMapping mapping = dialog.mapping();
-    EXPECT_EQ(mapping.column[FieldMapping::kNumero], 3);
+    EXPECT_EQ(mapping.column[FieldMapping::kDescrizione], 0);
     EXPECT_EQ(mapping.column[FieldMapping::kEmail], 4);
-    EXPECT_EQ(mapping.column[FieldMapping::kNome], -1);
+    EXPECT_EQ(mapping.column[FieldMapping::kCognome], -1);
     expectNothingClipped(dialog);
     saveScreenshot(&dialog, QStringLiteral("converter_field_mapping"));
 
