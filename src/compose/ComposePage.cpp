@@ -463,9 +463,9 @@ void ComposePage::Recount()
     const int textLength = static_cast<int>(m_templ.text.size());
     if (!options.allowSplitting) {
         // Nothing after the first part would be sent: it is greyed, not coloured as a part of its own.
-        m_text->SetColours(color1, kBeyondLimitColour,
-                           MessageTextEdit::ControlRanges(PartColouring::BeyondFirstPart(result.parts, textLength),
-                                                          text));
+        m_text->SetColours(
+            color1, kBeyondLimitColour,
+            MessageTextEdit::ControlRanges(PartColouring::BeyondFirstPart(result.parts, textLength), text));
     } else if (options.differentColors) {
         m_text->SetColours(color1, color2,
                            MessageTextEdit::ControlRanges(

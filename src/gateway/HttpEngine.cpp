@@ -182,7 +182,8 @@ int HttpEngine::Connect(int method, const std::string& host, int port, bool useO
     for (int i = 0; i < kSlotCount; ++i) {
         Slot& s = m_slots[i];
         // A connection made under other access settings goes no further: it would still use them.
-        if (s.connection && s.host == host && s.port == port && sameAccess(s.connection->session(), *session)) {
+        if (s.connection && s.host == host && s.port == port &&
+            sameAccess(s.connection->session(), *session)) {
             s.method = method;
             return i;
         }

@@ -76,8 +76,8 @@ bool ConnectionControl::EnsureDialUp(bool quiet) const
 
 void ConnectionControl::showDialUpMissing() const
 {
-    MessageBox::instance().show(DialUpMissingReason(), std::string(),
-                                MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+    MessageBox::instance().show(DialUpMissingReason(), std::string(), MessageBox::Icon::Warning,
+                                MessageBox::Buttons::Ok);
 }
 
 } // namespace quillon

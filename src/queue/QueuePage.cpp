@@ -171,7 +171,8 @@ void QueuePage::loadOptionBoxes()
     m_useTimer->setChecked(o.useTimer);
     m_autoDisconnect->setChecked(o.autoDisconnect);
     // Where no line can be hung up the box cannot be ticked, and its tooltip says why.
-    if (const ConnectionControl* connection = m_setup.connection; connection && !connection->dialUpAvailable()) {
+    if (const ConnectionControl* connection = m_setup.connection;
+        connection && !connection->dialUpAvailable()) {
         m_autoDisconnect->setEnabled(false);
         m_autoDisconnect->setToolTip(ui::toQt(connection->DialUpMissingReason()));
     }

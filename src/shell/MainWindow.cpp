@@ -389,7 +389,8 @@ void MainWindow::ShowOptions()
     {
         OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
                              m.options().defaultMessage.recipient, this);
-        if (const ConnectionControl* connection = m.connection(); connection && !connection->dialUpAvailable())
+        if (const ConnectionControl* connection = m.connection();
+            connection && !connection->dialUpAvailable())
             dialog.SetDialUpMissing(ui::toQt(connection->DialUpMissingReason()));
         if (dialog.exec() == QDialog::Accepted) {
             const Contact recipientBefore = m.templateMessage.recipient;

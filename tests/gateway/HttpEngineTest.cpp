@@ -407,13 +407,14 @@ TEST_F(HttpEngineTest, ChangedConnectionSettingsHoldFromTheNextRequest)
         int access;
         bool viaProxy;
     };
-    const Step steps[] = {{HttpEngine::kAccessProxy, true},     {HttpEngine::kAccessDirect, false},
-                          {HttpEngine::kAccessProxy, true},     {HttpEngine::kAccessProxy, true},
+    const Step steps[] = {{HttpEngine::kAccessProxy, true},      {HttpEngine::kAccessDirect, false},
+                          {HttpEngine::kAccessProxy, true},      {HttpEngine::kAccessProxy, true},
                           {HttpEngine::kAccessPreconfig, false}, {HttpEngine::kAccessProxy, true},
                           {HttpEngine::kAccessPreconfig, false}};
     for (bool disconnect : {false, true}) {
         for (const Step& step : steps) {
-            SCOPED_TRACE(::testing::Message() << "access " << step.access << (disconnect ? ", closed" : ", kept"));
+            SCOPED_TRACE(::testing::Message()
+                         << "access " << step.access << (disconnect ? ", closed" : ", kept"));
             ASSERT_TRUE(m_engine.Configure(step.access, kLocal, proxy.port(), false));
             const size_t direct = m_sim.messages().size();
             const size_t proxied = proxy.messages().size();

@@ -102,12 +102,13 @@ void expectUnique(QWidget& window, const std::string& where)
     }
 }
 
-// Each tab of the window's tab widgets in turn.
-void expectUniqueOnEveryTab(QWidget& window, const std::string& where)
+// Each tab of the window's tab widgets in turn; a picture of each for a person to look at.
+void expectUniqueOnEveryTab(QWidget& window, const std::string& where, const QString& picture)
 {
     const QList<QTabWidget*> tabWidgets = window.findChildren<QTabWidget*>();
     if (tabWidgets.isEmpty()) {
         expectUnique(window, where);
+        test::saveScreenshot(&window, picture);
         return;
     }
     for (QTabWidget* tabs : tabWidgets) {
@@ -115,6 +116,7 @@ void expectUniqueOnEveryTab(QWidget& window, const std::string& where)
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
             expectUnique(window, where + " > " + tabs->tabText(i).toStdString());
+            test::saveScreenshot(&window, picture + QStringLiteral("-%1").arg(i));
         }
     }
 }
@@ -156,6 +158,7 @@ TEST_F(AcceleratorsTest, EachPageOfTheMainWindowUsesEveryLetterOnce)
         window.SetActivePage(page);
         QApplication::processEvents();
         expectUnique(window, "main window, page " + std::to_string(page));
+        test::saveScreenshot(&window, QStringLiteral("main-window-page-%1").arg(page));
     }
     if (window.queuePage())
         window.queuePage()->worker().Wait();
@@ -195,12 +198,14 @@ TEST_F(AcceleratorsTest, EachDialogUsesEveryLetterOnce)
              return std::make_unique<FolderPickerDialog>(QStringLiteral("Cartella"), QStringLiteral("Scegli"),
                                                          QString::fromStdString(m_data.path()));
          }},
-        {"Informazioni", [] { return std::make_unique<AboutBox>("https://example.org", "https://example.org", 0); }},
+        {"Informazioni",
+         [] { return std::make_unique<AboutBox>("https://example.org", "https://example.org", 0); }},
     };
+    int number = 0;
     for (const auto& [name, make] : dialogs) {
         std::unique_ptr<QWidget> dialog = make();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
-        expectUniqueOnEveryTab(*dialog, name);
+        expectUniqueOnEveryTab(*dialog, name, QStringLiteral("accelerators-dialog-%1").arg(++number));
     }
 }

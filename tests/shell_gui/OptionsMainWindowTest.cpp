@@ -248,15 +248,18 @@ TEST_F(OptionsMainWindowTest, EveryConnectionModeHoldsFromTheNextRequestAfterOk)
         const size_t sent = m_window->queuePage()->queue().Count(SmsQueue::List::Archive);
         m_window->queuePage()->StartSending(true);
         ASSERT_TRUE(waitUntil(
-            [&] { return m_window->queuePage()->queue().Count(SmsQueue::List::Archive) == sent + 1; }, 20000));
+            [&] { return m_window->queuePage()->queue().Count(SmsQueue::List::Archive) == sent + 1; },
+            20000));
         m_window->queuePage()->worker().Wait();
     };
     const auto throughProxy = [&](OptionsDialog& dialog) {
-        if (auto* useDefault = on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116); useDefault->isChecked())
+        if (auto* useDefault = on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116);
+            useDefault->isChecked())
             useDefault->click();
         on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1148)->click();
         on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1150)->setText(QStringLiteral("127.0.0.1"));
-        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)->setText(QString::number(proxy.port()));
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)
+            ->setText(QString::number(proxy.port()));
         return true;
     };
 
