@@ -260,6 +260,8 @@ TEST_F(ComposePageTest, WithSplittingOffTheTextBeyondTheFirstPartIsNotColouredAs
     EXPECT_NE(beyond, color2);
     for (int position : {200, 319, 320, 399})
         EXPECT_EQ(text()->ColourAt(position), beyond) << position;
+    m_page->show();
+    test::saveScreenshot(m_page.get(), QStringLiteral("compose_page_splitting_off"));
 
     // A text that fits is all in the first colour.
     text()->ClearAll();

@@ -435,6 +435,8 @@ TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpCannotBeTickedA
     runOptions([&](OptionsDialog& dialog) {
         auto* box = on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086);
         saysWhy(box);
+        dialog.tabs()->setCurrentIndex(OptionsDialog::kConnectionPage);
+        test::saveScreenshot(&dialog, QStringLiteral("options_connection_without_dial_up"));
         box->click();
         EXPECT_FALSE(box->isChecked());
         return true;
