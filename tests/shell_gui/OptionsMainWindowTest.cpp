@@ -16,6 +16,8 @@
 #include "gateway/HttpEngine.h"
 #include "message/SmsCounters.h"
 #include "message/SmsRecord.h"
+#include "phonebook/ContactListView.h"
+#include "phonebook/PhoneBook.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "queue/SendWorker.h"
@@ -333,6 +335,43 @@ TEST_F(OptionsMainWindowTest, DefaultsChosenInTheDialogShowOnTheComposePageAtOnc
     EXPECT_EQ(signature->currentText(), QStringLiteral(" Il tuo Mario"));
     EXPECT_FALSE(copy->isChecked());
     EXPECT_EQ(m_window->templateMessage().signature, " Il tuo Mario");
+}
+
+// A new default recipient chosen in the dialog is the one selected on the compose page after OK; an OK
+// that leaves it alone keeps the user's own selection.
+TEST_F(OptionsMainWindowTest, ADefaultRecipientChosenInTheDialogIsSelectedOnTheComposePage)
+{
+    PhoneBook& book = m_window->phoneBook();
+    book.SuspendNotifications();
+    for (const char* name : {"Anna", "Bruno", "Carla"}) {
+        Contact c;
+        c.nome = name;
+        c.oppref = "347";
+        c.numero = std::string(7, name[0] == 'A' ? '1' : name[0] == 'B' ? '2' : '3');
+        book.AddContact(c);
+    }
+    book.ResumeNotifications();
+    ContactListView* list = m_window->composePage()->list();
+    const auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (const Contact* c : list->SelectedContacts())
+            names.push_back(c->nome);
+        return names;
+    };
+
+    runOptions([](OptionsDialog& dialog) {
+        auto* recipients = on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1147);
+        recipients->setCurrentIndex(recipients->findText(QStringLiteral("Bruno"), Qt::MatchStartsWith));
+        return true;
+    });
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"Bruno"});
+
+    for (const Contact& c : book.Contacts())
+        if (c.nome == "Anna")
+            list->SelectContact(c);
+    ASSERT_EQ(selectedNames(), std::vector<std::string>{"Anna"});
+    runOptions([](OptionsDialog&) { return true; });
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"Anna"});
 }
 
 // The refusal of a long text says where splitting is switched on, and that place is there.
