@@ -63,6 +63,9 @@ bool isTextToolCommand(int id)
            (id >= CommandId::kSaveTemplates && id <= CommandId::kLastDeleteTemplate);
 }
 
+// Text that cannot be sent as it stands (longer than one part while splitting is off).
+const QColor kBeyondLimitColour(0x90, 0x90, 0x90);
+
 // A colour option, 0x00BBGGRR.
 QColor colourOf(uint32_t bgr)
 {
@@ -180,9 +183,10 @@ void ComposePage::buildControls()
     m_signature->setToolTip(QString());
     m_flash = new QCheckBox(QStringLiteral("Messaggio \"Flash\""), this);
     ui::setControlId(m_flash, kFlash);
-    m_copyToSender = new QCheckBox(QStringLiteral("Invia &copia del messaggio al mittente"), this);
+    m_copyToSender = new QCheckBox(QStringLiteral("In&via copia del messaggio al mittente"), this);
     ui::setControlId(m_copyToSender, kCopyToSender);
-    m_copyToSender->setChecked(m_setup.options.sendCopyToSender);
+    m_copyOption = m_setup.options.sendCopyToSender;
+    m_copyToSender->setChecked(m_copyOption);
 
     auto* scheduleFrame = new QFrame(this);
     ui::setControlId(scheduleFrame, kScheduleFrame);
@@ -424,10 +428,17 @@ void ComposePage::Activate()
         Recount();
 }
 
-void ComposePage::Reload()
+void ComposePage::FollowOptions(bool newDefaultRecipient)
 {
     loadFields();
-    m_copyToSender->setChecked(m_setup.options.sendCopyToSender);
+    // The box starts as the option says: a changed option ticks or clears it again, an unchanged one
+    // leaves the user's choice on the page alone.
+    if (m_setup.options.sendCopyToSender != m_copyOption) {
+        m_copyOption = m_setup.options.sendCopyToSender;
+        m_copyToSender->setChecked(m_copyOption);
+    }
+    if (newDefaultRecipient)
+        m_list->SelectContact(m_templ.recipient);
     Recount();
 }
 
@@ -449,12 +460,19 @@ void ComposePage::Recount()
         return;
     }
 
-    std::vector<MessageTextEdit::Range> second;
-    if (options.differentColors) {
-        second = MessageTextEdit::ControlRanges(
-            PartColouring::SecondColourRanges(result.parts, static_cast<int>(m_templ.text.size())), text);
+    const int textLength = static_cast<int>(m_templ.text.size());
+    if (!options.allowSplitting) {
+        // Nothing after the first part would be sent: it is greyed, not coloured as a part of its own.
+        m_text->SetColours(
+            color1, kBeyondLimitColour,
+            MessageTextEdit::ControlRanges(PartColouring::BeyondFirstPart(result.parts, textLength), text));
+    } else if (options.differentColors) {
+        m_text->SetColours(color1, color2,
+                           MessageTextEdit::ControlRanges(
+                               PartColouring::SecondColourRanges(result.parts, textLength), text));
+    } else {
+        m_text->SetColours(color1, color2, {});
     }
-    m_text->SetColours(color1, color2, second);
 
     m_setup.counters = result.counters;
     if (m_setup.showCounters)

@@ -101,9 +101,10 @@ public:
     // The time the scheduling pickers propose when the user ticks them: the first five-minute mark after
     // now (local and UTC marks coincide: zones differ by whole quarter hours).
     static int32_t NextScheduleProposal(int32_t now);
-    // After the options changed: the fields and the copy-to-sender box again, and the counters with
-    // the new splitting and colours.
-    void Reload();
+    // After the options dialog's OK: the header and signature from the template again, the
+    // copy-to-sender box when its option changed, the template's recipient selected when it is a new
+    // default, and the counters and colours with the new splitting and colours.
+    void FollowOptions(bool newDefaultRecipient);
     // Takes the text into the template, recomputes the counters and the colours and shows them.
     void Recount();
     // Loads a record into the page (the queue page's edit commands).
@@ -168,6 +169,8 @@ private:
     QLineEdit* m_temporaryNumero = nullptr;
     QCheckBox* m_copyToSender = nullptr;
 
+    // The option "SendCopyToSender" as the copy box last took it.
+    bool m_copyOption = false;
     MobileNumber m_temporary;
     int32_t m_scheduledTime = 0;
     // Set while the page itself fills fields, so that their change reports do not recount.

@@ -20,4 +20,11 @@ std::vector<PartColouring::Range> PartColouring::SecondColourRanges(const SmsPar
     return ranges;
 }
 
+std::vector<PartColouring::Range> PartColouring::BeyondFirstPart(const SmsPartList& parts, int textLength)
+{
+    if (parts.size() < 2 || textLength <= 0 || parts[1].start >= static_cast<uint32_t>(textLength))
+        return {};
+    return {{static_cast<int>(parts[1].start), textLength}};
+}
+
 } // namespace quillon

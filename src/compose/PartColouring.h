@@ -22,6 +22,9 @@ public:
 
     // The stretches in the second colour, in text order, each within [0, textLength) and none empty.
     static std::vector<Range> SecondColourRanges(const SmsPartList& parts, int textLength);
+    // With splitting off only the first part could go: the rest of the text, from the second part on
+    // (none when it all fits or the rest lies in the signature).
+    static std::vector<Range> BeyondFirstPart(const SmsPartList& parts, int textLength);
 };
 
 } // namespace quillon

@@ -60,6 +60,11 @@ bool hostUnreachable(const HttpConnection::Result& r)
     }
 }
 
+bool sameAccess(const HttpSession& a, const HttpSession& b)
+{
+    return a.accessType == b.accessType && a.proxy == b.proxy;
+}
+
 } // namespace
 
 HttpEngine::HttpEngine() = default;
@@ -98,27 +103,36 @@ bool HttpEngine::Configure(int accessType, const std::string& proxyHost, int pro
 {
     std::lock_guard lock(m_mutex);
     m_quiet = quiet;
+    std::string proxy;
     switch (accessType) {
     case kAccessPreconfig:
     case kAccessDirect:
-        m_proxy.clear();
-        m_accessType = accessType;
-        return true;
+        break;
     case kAccessProxy:
         if (proxyHost.empty())
             return false;
-        m_proxy = proxyHost + ":" + std::to_string(proxyPort);
-        m_accessType = accessType;
-        return true;
+        proxy = proxyHost + ":" + std::to_string(proxyPort);
+        break;
     default:
         return false;
     }
+    if (accessType != m_accessType || proxy != m_proxy) {
+        m_accessType = accessType;
+        m_proxy = std::move(proxy);
+        // The user expects a change of the connection settings to hold from the next request on: the
+        // sessions made under the old ones are given up and made again on their next use. A request
+        // under way finishes on the session it started with.
+        m_newsSession.reset();
+        m_browserSession.reset();
+        m_ownSession.reset();
+    }
+    return true;
 }
 
 std::shared_ptr<const HttpSession> HttpEngine::sessionFor(std::shared_ptr<const HttpSession>& holder,
                                                           const char* agent)
 {
-    // A session keeps the access settings in force when it was made, until CloseAll.
+    // A session keeps the access settings in force when it was made, until they change or CloseAll.
     if (!holder)
         holder = std::make_shared<const HttpSession>(HttpSession{agent, m_accessType, m_proxy});
     return holder;
@@ -168,7 +182,9 @@ int HttpEngine::Connect(int method, const std::string& host, int port, bool useO
 
     for (int i = 0; i < kSlotCount; ++i) {
         Slot& s = m_slots[i];
-        if (s.connection && s.host == host && s.port == port) {
+        // A connection made under other access settings goes no further: it would still use them.
+        if (s.connection && s.host == host && s.port == port &&
+            sameAccess(s.connection->session(), *session)) {
             s.method = method;
             return i;
         }

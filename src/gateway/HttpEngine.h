@@ -30,7 +30,8 @@ struct HttpEngineSettings
     std::function<std::vector<std::string>()> secretValues;
 };
 
-// A session: a user agent with the access settings in force when it was created.
+// A session: a user agent with the access settings in force when it was created. Configure gives the
+// sessions up when the settings change, so that every later request follows the new ones.
 struct HttpSession
 {
     std::string agent;

@@ -20,6 +20,13 @@ ConnectionControl::ConnectionControl(QDBusConnection bus, Settings settings)
 void ConnectionControl::LoadConnectionLibraries()
 {
     m_dialUp = m_networkManager.hasDialUpDevice();
+    if (!m_dialUp)
+        m_missingText = m_networkManager.globalState() ? kNoDialUpDeviceText : kNoNetworkManagerText;
+}
+
+std::string ConnectionControl::DialUpMissingReason() const
+{
+    return m_dialUp ? std::string() : StringTable::text(m_missingText);
 }
 
 bool ConnectionControl::IsConnected() const
@@ -69,8 +76,8 @@ bool ConnectionControl::EnsureDialUp(bool quiet) const
 
 void ConnectionControl::showDialUpMissing() const
 {
-    MessageBox::instance().show(StringTable::text(kDialUpMissingText), std::string(),
-                                MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+    MessageBox::instance().show(DialUpMissingReason(), std::string(), MessageBox::Icon::Warning,
+                                MessageBox::Buttons::Ok);
 }
 
 } // namespace quillon

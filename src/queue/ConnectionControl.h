@@ -19,7 +19,10 @@ namespace quillon {
 class ConnectionControl
 {
 public:
-    static constexpr int kDialUpMissingText = 32804;
+    // Why no dial-up line can be hung up: NetworkManager does not answer, or it manages no modem or PPP
+    // device.
+    static constexpr int kNoNetworkManagerText = 40300;
+    static constexpr int kNoDialUpDeviceText = 40301;
 
     struct Settings
     {
@@ -41,12 +44,14 @@ public:
     // device.
     void LoadConnectionLibraries();
     bool dialUpAvailable() const { return m_dialUp; }
+    // Why dial-up lines cannot be managed, in the user's words; empty when they can.
+    std::string DialUpMissingReason() const;
 
     bool IsConnected() const;
     // Deactivates the one active dial-up connection. True also when there is nothing to hang up; false
-    // (after message 32804) without dial-up support, and false when NetworkManager refuses.
+    // (after saying why) without dial-up support, and false when NetworkManager refuses.
     bool HangUp() const;
-    // True when dial-up lines can be managed; otherwise, unless quiet, shows message 32804.
+    // True when dial-up lines can be managed; otherwise, unless quiet, says why not.
     bool EnsureDialUp(bool quiet) const;
 
 private:
@@ -56,6 +61,7 @@ private:
     Settings m_settings;
     NetworkManagerClient m_networkManager;
     std::atomic<bool> m_dialUp{false};
+    std::atomic<int> m_missingText{kNoNetworkManagerText};
 };
 
 } // namespace quillon

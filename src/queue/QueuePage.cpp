@@ -105,7 +105,7 @@ void QueuePage::buildControls()
     m_useTimer = newBox(this, kUseTimerBox, "&Spedisci automaticamente");
     m_autoDisconnect = newBox(this, kAutoDisconnectBox, "&Disconnetti automaticamente");
     m_noBeep = newBox(this, kNoBeepBox, "Non visualizzare finestre di &errore");
-    m_sendJustConnected = newBox(this, kSendJustConnectedBox, "Invia subito i messaggi solo se &connesso");
+    m_sendJustConnected = newBox(this, kSendJustConnectedBox, "Invia subito i messaggi solo se co&nnesso");
     for (QCheckBox* box : {m_useTimer, m_autoDisconnect, m_noBeep, m_sendJustConnected})
         connect(box, &QCheckBox::clicked, this, &QueuePage::onOptionBoxClicked);
 
@@ -170,6 +170,12 @@ void QueuePage::loadOptionBoxes()
     const Options& o = *m_setup.options;
     m_useTimer->setChecked(o.useTimer);
     m_autoDisconnect->setChecked(o.autoDisconnect);
+    // Where no line can be hung up the box cannot be ticked, and its tooltip says why.
+    if (const ConnectionControl* connection = m_setup.connection;
+        connection && !connection->dialUpAvailable()) {
+        m_autoDisconnect->setEnabled(false);
+        m_autoDisconnect->setToolTip(ui::toQt(connection->DialUpMissingReason()));
+    }
     m_noBeep->setChecked(o.noBeep);
     m_sendJustConnected->setChecked(o.sendJustConnected);
 }

@@ -390,7 +390,11 @@ void MainWindow::ShowOptions()
     {
         OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
                              m.options().defaultMessage.recipient, this);
+        if (const ConnectionControl* connection = m.connection();
+            connection && !connection->dialUpAvailable())
+            dialog.SetDialUpMissing(ui::toQt(connection->DialUpMissingReason()));
         if (dialog.exec() == QDialog::Accepted) {
+            const Contact recipientBefore = m.templateMessage.recipient;
             // An options file that could not be read at start-up has said so itself.
             if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance()) && !m.options().IsOffLimits()) {
                 MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,
@@ -399,6 +403,9 @@ void MainWindow::ShowOptions()
             }
             if (m_news)
                 m_news->FollowOptionChange();
+            // What the compose page shows of the options holds at once, whichever page is in front.
+            if (m_composePage)
+                m_composePage->FollowOptions(!m.templateMessage.recipient.IsSameContact(recipientBefore));
             reloadActivePage();
             UpdateStrip();
         }
@@ -425,10 +432,6 @@ void MainWindow::importFromPhone()
 void MainWindow::reloadActivePage()
 {
     switch (ActivePage()) {
-    case kComposePage:
-        if (m_composePage)
-            m_composePage->Reload();
-        break;
     case kQueuePage:
         if (m_queuePage)
             m_queuePage->Activate();

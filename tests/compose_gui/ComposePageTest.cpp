@@ -204,6 +204,7 @@ TEST_F(ComposePageTest, HeaderAndSignatureListsReadUtf8AndWindows1252Files)
 
 TEST_F(ComposePageTest, SecondPartOfFourHundredCharactersIsColouredWithoutAnEditOrAnUndoStep)
 {
+    m_options.allowSplitting = true;
     m_options.color1 = 0x00102030;
     m_options.color2 = 0x0000C000;
     open();
@@ -238,6 +239,41 @@ TEST_F(ComposePageTest, SecondPartOfFourHundredCharactersIsColouredWithoutAnEdit
     m_page->Recount();
     EXPECT_EQ(text()->ColourAt(200), color1);
     EXPECT_TRUE(text()->SecondColourRanges().empty());
+}
+
+// With splitting off only the first part could be sent: what follows it is greyed, never in the second
+// colour of a part that would go; ticking splitting on colours the parts again.
+TEST_F(ComposePageTest, WithSplittingOffTheTextBeyondTheFirstPartIsNotColouredAsAPart)
+{
+    m_options.allowSplitting = false;
+    m_options.color1 = 0x00102030;
+    m_options.color2 = 0x0000C000;
+    open();
+    text()->insertPlainText(QString(400, QLatin1Char('x')));
+
+    const QColor color1(0x30, 0x20, 0x10);
+    const QColor color2(0x00, 0xC0, 0x00);
+    for (int position : {0, 159})
+        EXPECT_EQ(text()->ColourAt(position), color1) << position;
+    const QColor beyond = text()->ColourAt(160);
+    EXPECT_NE(beyond, color1);
+    EXPECT_NE(beyond, color2);
+    for (int position : {200, 319, 320, 399})
+        EXPECT_EQ(text()->ColourAt(position), beyond) << position;
+    m_page->show();
+    test::saveScreenshot(m_page.get(), QStringLiteral("compose_page_splitting_off"));
+
+    // A text that fits is all in the first colour.
+    text()->ClearAll();
+    text()->insertPlainText(QString(160, QLatin1Char('x')));
+    EXPECT_EQ(text()->ColourAt(159), color1);
+    EXPECT_TRUE(text()->SecondColourRanges().empty());
+
+    text()->insertPlainText(QString(240, QLatin1Char('x')));
+    m_options.allowSplitting = true;
+    m_page->Recount();
+    EXPECT_EQ(text()->ColourAt(200), color2);
+    EXPECT_EQ(text()->ColourAt(399), color1);
 }
 
 TEST_F(ComposePageTest, SelectionUpdatesOnlyTheCursorCounters)

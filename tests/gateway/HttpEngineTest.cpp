@@ -4,6 +4,7 @@
 #include "gateway/CurlErrorText.h"
 
 #include "GatewaySim.h"
+#include "ScopedEnv.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 
@@ -435,18 +436,10 @@ TEST_F(HttpEngineTest, ProxyAskingForCredentialsIsRetriedWithThePromptsAnswer)
     EXPECT_EQ(proxy.messages().size(), 1u);
     EXPECT_TRUE(m_sim.messages().empty());
 
-    // A session keeps the access settings it was made with until CloseAll.
     ASSERT_TRUE(m_engine.Configure(HttpEngine::kAccessDirect, "", 0, false));
-    m_engine.Disconnect(slot);
-    slot = connect();
-    prompt.answers.push_back({true, "utente", "chiave"});
-    ASSERT_TRUE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
-    EXPECT_TRUE(m_sim.messages().empty()) << "still through the proxy";
-
-    m_engine.CloseAll();
     slot = connect();
     ASSERT_TRUE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
-    EXPECT_EQ(m_sim.messages().size(), 1u) << "a new session goes direct";
+    EXPECT_EQ(m_sim.messages().size(), 1u) << "direct now";
 
     // Giving up at the prompt fails the request without a message box.
     ASSERT_TRUE(m_engine.Configure(HttpEngine::kAccessProxy, kLocal, proxy.port(), false));
@@ -460,6 +453,46 @@ TEST_F(HttpEngineTest, ProxyAskingForCredentialsIsRetriedWithThePromptsAnswer)
     EXPECT_EQ(response.errorText, "Il server proxy richiede l'autenticazione")
         << "the queue's detail, in Italian";
     m_engine.setProxyCredentialsPrompt(nullptr);
+    m_engine.CloseAll();
+}
+
+// Every change of the connection settings holds from the next request on, in either direction, whether
+// the slot's connection was kept open or closed in between; an unchanged setting keeps the connection.
+TEST_F(HttpEngineTest, ChangedConnectionSettingsHoldFromTheNextRequest)
+{
+    // The system's settings here: no proxy at all.
+    test::ScopedEnv noHttpProxy("http_proxy", "");
+    test::ScopedEnv noProxy("no_proxy", "*");
+    GatewaySim proxy; // answers as the gateway itself: where a message lands tells the way it took
+    proxy.addAccount("mario", "segreto");
+    ASSERT_TRUE(proxy.start(kLocal, 0));
+
+    struct Step
+    {
+        int access;
+        bool viaProxy;
+    };
+    const Step steps[] = {{HttpEngine::kAccessProxy, true},      {HttpEngine::kAccessDirect, false},
+                          {HttpEngine::kAccessProxy, true},      {HttpEngine::kAccessProxy, true},
+                          {HttpEngine::kAccessPreconfig, false}, {HttpEngine::kAccessProxy, true},
+                          {HttpEngine::kAccessPreconfig, false}};
+    for (bool disconnect : {false, true}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message()
+                         << "access " << step.access << (disconnect ? ", closed" : ", kept"));
+            ASSERT_TRUE(m_engine.Configure(step.access, kLocal, proxy.port(), false));
+            const size_t direct = m_sim.messages().size();
+            const size_t proxied = proxy.messages().size();
+            const int slot = connect();
+            HttpResponse response;
+            ASSERT_TRUE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
+            EXPECT_EQ(response.body, "OK\r\n");
+            EXPECT_EQ(proxy.messages().size(), proxied + (step.viaProxy ? 1 : 0));
+            EXPECT_EQ(m_sim.messages().size(), direct + (step.viaProxy ? 0 : 1));
+            if (disconnect)
+                m_engine.Disconnect(slot);
+        }
+    }
     m_engine.CloseAll();
 }
 

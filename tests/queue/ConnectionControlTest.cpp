@@ -56,8 +56,12 @@ const char* const kRouteHeader =
 const char* const kDefaultRoute = "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
 const char* const kLocalRoute = "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
 
-const char* const k32804 = "Impossibile caricare la libreria \\\"rasapi32.dll\\\".\r\n"
-                           "Non può essere effettuata la disconnesisone automatica";
+// Why no line can be hung up, said in this system's terms: no library names, no escape characters.
+const char* const kNoDialUpDevice = "NetworkManager non gestisce nessuna connessione remota (modem o PPP).\n"
+                                    "La disconnessione automatica non è disponibile.";
+const char* const kNoNetworkManager =
+    "NetworkManager non risponde: nessuna connessione remota (modem o PPP) può essere gestita.\n"
+    "La disconnessione automatica non è disponibile.";
 
 class ConnectionControlTest : public ::testing::Test
 {
@@ -132,6 +136,7 @@ TEST_F(ConnectionControlTest, DialUpLinesDecideWhetherConnected)
         ConnectionControl cc = control(site.port());
         cc.LoadConnectionLibraries();
         ASSERT_TRUE(cc.dialUpAvailable());
+        EXPECT_EQ(cc.DialUpMissingReason(), "");
         EXPECT_EQ(cc.IsConnected(), c.connected);
         m_nm.reset();
     }
@@ -177,7 +182,8 @@ TEST_F(ConnectionControlTest, HangUpWithTwoLinesLeavesBothAndRefusalIsAFailure)
     EXPECT_FALSE(cc.HangUp());
 }
 
-// NetworkManager without a modem: no hang-up (message 32804), and the online test plus the web site probe.
+// NetworkManager without a modem: no hang-up (and a message that says why), and the online test plus the
+// web site probe.
 TEST_F(ConnectionControlTest, WithoutDialUpDeviceTheOnlineStateAndProbeDecide)
 {
     startNetworkManager();
@@ -191,12 +197,12 @@ TEST_F(ConnectionControlTest, WithoutDialUpDeviceTheOnlineStateAndProbeDecide)
 
         ScriptedMessageBox boxes;
         EXPECT_FALSE(cc.EnsureDialUp(true));
-        boxes.expect("rasapi32.dll").expect("rasapi32.dll");
+        boxes.expect(kNoDialUpDevice).expect(kNoDialUpDevice);
         EXPECT_FALSE(cc.EnsureDialUp(false));
         EXPECT_FALSE(cc.HangUp());
         boxes.verify();
         for (const auto& shown : boxes.shown()) {
-            EXPECT_EQ(shown.text, k32804);
+            EXPECT_EQ(shown.text, kNoDialUpDevice);
             EXPECT_EQ(shown.title, "");
             EXPECT_EQ(shown.icon, MessageBox::Icon::Warning);
             EXPECT_EQ(shown.buttons, MessageBox::Buttons::Ok);
@@ -243,6 +249,11 @@ TEST_F(ConnectionControlTest, WithoutNetworkManagerTheRoutingTableAndProbeDecide
         EXPECT_EQ(cc.IsConnected(), c.connected);
     }
     ScriptedMessageBox boxes;
-    boxes.expect("rasapi32.dll");
-    EXPECT_FALSE(control(up.port()).EnsureDialUp(false));
+    boxes.expect(kNoNetworkManager);
+    ConnectionControl cc = control(up.port());
+    cc.LoadConnectionLibraries();
+    EXPECT_FALSE(cc.EnsureDialUp(false));
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().text, kNoNetworkManager);
 }

@@ -376,7 +376,7 @@ TEST_F(QueuePageTest, OptionBoxesAreSavedAtOnceAndRuleTheButtons)
     EXPECT_EQ(useTimer->text(), "&Spedisci automaticamente");
     EXPECT_EQ(autoDisconnect->text(), "&Disconnetti automaticamente");
     EXPECT_EQ(noBeep->text(), "Non visualizzare finestre di &errore");
-    EXPECT_EQ(justConnected->text(), "Invia subito i messaggi solo se &connesso");
+    EXPECT_EQ(justConnected->text(), "Invia subito i messaggi solo se co&nnesso");
     EXPECT_EQ(sendNow()->text(), "&Invia ora!");
     EXPECT_EQ(control<QPushButton>(QueuePage::kStopButton)->text(), "Stop!");
     EXPECT_EQ(sendNow()->toolTip(), "Invia ora i messaggi anche se non connesso");

@@ -112,6 +112,41 @@ TEST(OptionsFormTest, OkCopiesIntoTheOptionsAndTheSenderAndSplittingIntoTheTempl
     EXPECT_TRUE(options.autoDisconnect);
 }
 
+// A default header, signature or recipient changed in the dialog reaches the message being written; one
+// left as it was leaves what the user made of the message alone, and an emptied recipient too.
+TEST(OptionsFormTest, ChangedDefaultsReachTheTemplateAndUnchangedOnesLeaveItAlone)
+{
+    Options options;
+    options.defaultMessage.header = "Avviso";
+    options.defaultMessage.signature = "Mario";
+    options.defaultMessage.recipient = contact("Anna", "Verdi", "1234567");
+    SmsRecord templ;
+    templ.header = "scritta a mano";
+    templ.signature = "anche questa";
+    templ.recipient = contact("Bruno", "Neri", "7654321");
+
+    OptionsForm form = OptionsForm::From(options);
+    form.defaultRecipient = options.defaultMessage.recipient;
+    form.ApplyTo(options, templ, {});
+    EXPECT_EQ(templ.header, "scritta a mano");
+    EXPECT_EQ(templ.signature, "anche questa");
+    EXPECT_EQ(templ.recipient.nome, "Bruno");
+
+    form.signature = "Il tuo Mario";
+    form.defaultRecipient = contact("Carla", "Bianchi", "5550001");
+    form.ApplyTo(options, templ, {});
+    EXPECT_EQ(templ.header, "scritta a mano");
+    EXPECT_EQ(templ.signature, "Il tuo Mario");
+    EXPECT_EQ(templ.recipient.nome, "Carla");
+
+    form.header = "";
+    form.defaultRecipient.reset();
+    form.ApplyTo(options, templ, {});
+    EXPECT_EQ(templ.header, "");
+    EXPECT_EQ(templ.recipient.nome, "Carla") << "an emptied default takes no one off the message";
+    EXPECT_EQ(options.defaultMessage.recipient.nome, "");
+}
+
 // OK rewrites the file, but only what changed differs from what was there.
 TEST(OptionsFormTest, SavingAnUnchangedFormChangesNoKey)
 {

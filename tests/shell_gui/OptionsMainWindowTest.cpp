@@ -5,6 +5,7 @@
 #include "GatewaySim.h"
 #include "IniKeys.h"
 #include "PrivateBus.h"
+#include "ScopedEnv.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 #include "TestInstallation.h"
@@ -14,6 +15,9 @@
 #include "compose/MessageTextEdit.h"
 #include "gateway/HttpEngine.h"
 #include "message/SmsCounters.h"
+#include "message/SmsRecord.h"
+#include "phonebook/ContactListView.h"
+#include "phonebook/PhoneBook.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
 #include "queue/SendWorker.h"
@@ -27,7 +31,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -226,6 +233,185 @@ TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
     EXPECT_TRUE(m_sim.requests().empty() || m_sim.messages().empty());
 }
 
+// Every way of connecting holds from the next request after OK, in either direction: through a proxy,
+// back to a direct connection, through the proxy again and back to the system's settings.
+TEST_F(OptionsMainWindowTest, EveryConnectionModeHoldsFromTheNextRequestAfterOk)
+{
+    // The system's settings here: no proxy.
+    test::ScopedEnv noHttpProxy("http_proxy", "");
+    test::ScopedEnv noProxy("no_proxy", "*");
+    GatewaySim proxy; // answers as the gateway itself: where a message lands tells the way it took
+    proxy.addAccount("mario", "segreta");
+    ASSERT_TRUE(proxy.start());
+
+    const auto sendOne = [&](const QString& text) {
+        writeToTemporaryRecipient(text);
+        ASSERT_TRUE(m_window->composePage()->QueueMessage());
+        const size_t sent = m_window->queuePage()->queue().Count(SmsQueue::List::Archive);
+        m_window->queuePage()->StartSending(true);
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_window->queuePage()->queue().Count(SmsQueue::List::Archive) == sent + 1; },
+            20000));
+        m_window->queuePage()->worker().Wait();
+    };
+    const auto throughProxy = [&](OptionsDialog& dialog) {
+        if (auto* useDefault = on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116);
+            useDefault->isChecked())
+            useDefault->click();
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1148)->click();
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1150)->setText(QStringLiteral("127.0.0.1"));
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)
+            ->setText(QString::number(proxy.port()));
+        return true;
+    };
+
+    runOptions(throughProxy);
+    sendOne(QStringLiteral("Uno"));
+    EXPECT_EQ(proxy.messages().size(), 1u);
+    EXPECT_EQ(m_sim.messages().size(), 0u);
+
+    runOptions([](OptionsDialog& dialog) {
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1147)->click();
+        return true;
+    });
+    sendOne(QStringLiteral("Due"));
+    EXPECT_EQ(proxy.messages().size(), 1u) << "direct: the proxy is skipped";
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+
+    runOptions(throughProxy);
+    sendOne(QStringLiteral("Tre"));
+    EXPECT_EQ(proxy.messages().size(), 2u);
+    EXPECT_EQ(m_sim.messages().size(), 1u);
+
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116)->click();
+        return true;
+    });
+    EXPECT_TRUE(m_window->options().useDefault);
+    sendOne(QStringLiteral("Quattro"));
+    EXPECT_EQ(proxy.messages().size(), 2u) << "the system's settings: no proxy";
+    EXPECT_EQ(m_sim.messages().size(), 2u);
+}
+
+// The defaults chosen in the dialog show on the compose page at once, whichever page was in front; a
+// default the dialog leaves alone leaves what the user did on the page alone.
+TEST_F(OptionsMainWindowTest, DefaultsChosenInTheDialogShowOnTheComposePageAtOnce)
+{
+    ComposePage* compose = m_window->composePage();
+    auto* header = test::control<QComboBox>(*compose, ComposePage::kHeader);
+    auto* signature = test::control<QComboBox>(*compose, ComposePage::kSignature);
+    auto* copy = test::control<QCheckBox>(*compose, ComposePage::kCopyToSender);
+    ASSERT_FALSE(copy->isChecked());
+
+    m_window->SetActivePage(MainWindow::kQueuePage);
+    runOptions([](OptionsDialog& dialog) {
+        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1134)->setEditText(QStringLiteral(" Mario"));
+        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1145)->setEditText(QStringLiteral("Avviso: "));
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1133)->click();
+        return true;
+    });
+    m_window->SetActivePage(MainWindow::kComposePage);
+    EXPECT_EQ(signature->currentText(), QStringLiteral(" Mario"));
+    EXPECT_EQ(header->currentText(), QStringLiteral("Avviso: "));
+    EXPECT_TRUE(copy->isChecked());
+
+    // The message queued carries them: to the number typed in, and its copy to the sender.
+    writeToTemporaryRecipient(QStringLiteral("Ciao"));
+    ASSERT_TRUE(compose->QueueMessage());
+    const SmsQueue& queue = m_window->queuePage()->queue();
+    ASSERT_EQ(queue.Count(SmsQueue::List::Queue), 2u);
+    queue.ForEach(SmsQueue::List::Queue, [](SmsQueue::Position, const SmsRecord& record) {
+        EXPECT_EQ(record.signature, " Mario");
+        EXPECT_EQ(record.header, "Avviso: ");
+    });
+
+    // Changed on the page, then an OK that leaves those defaults as they were: the page keeps them.
+    signature->setEditText(QStringLiteral(" Il tuo Mario"));
+    copy->setChecked(false);
+    runOptions([](OptionsDialog& dialog) {
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1097)->click();
+        return true;
+    });
+    EXPECT_EQ(signature->currentText(), QStringLiteral(" Il tuo Mario"));
+    EXPECT_FALSE(copy->isChecked());
+    EXPECT_EQ(m_window->templateMessage().signature, " Il tuo Mario");
+}
+
+// A new default recipient chosen in the dialog is the one selected on the compose page after OK; an OK
+// that leaves it alone keeps the user's own selection.
+TEST_F(OptionsMainWindowTest, ADefaultRecipientChosenInTheDialogIsSelectedOnTheComposePage)
+{
+    PhoneBook& book = m_window->phoneBook();
+    book.SuspendNotifications();
+    for (const char* name : {"Anna", "Bruno", "Carla"}) {
+        Contact c;
+        c.nome = name;
+        c.oppref = "347";
+        c.numero = std::string(7, name[0] == 'A' ? '1' : name[0] == 'B' ? '2' : '3');
+        book.AddContact(c);
+    }
+    book.ResumeNotifications();
+    ContactListView* list = m_window->composePage()->list();
+    const auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (const Contact* c : list->SelectedContacts())
+            names.push_back(c->nome);
+        return names;
+    };
+
+    runOptions([](OptionsDialog& dialog) {
+        auto* recipients = on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1147);
+        recipients->setCurrentIndex(recipients->findText(QStringLiteral("Bruno"), Qt::MatchStartsWith));
+        return true;
+    });
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"Bruno"});
+
+    for (const Contact& c : book.Contacts())
+        if (c.nome == "Anna")
+            list->SelectContact(c);
+    ASSERT_EQ(selectedNames(), std::vector<std::string>{"Anna"});
+    runOptions([](OptionsDialog&) { return true; });
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"Anna"});
+}
+
+// The refusal of a long text says where splitting is switched on, and that place is there.
+TEST_F(OptionsMainWindowTest, ALongTextRefusedNamesWhereSplittingIsSwitchedOn)
+{
+    ScriptedMessageBox boxes;
+    writeToTemporaryRecipient(QString(400, QLatin1Char('a')));
+    boxes.expect("Configura > Opzioni > Messaggio");
+    EXPECT_FALSE(m_window->composePage()->QueueMessage());
+    boxes.verify();
+
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+    QMenu* configure = nullptr;
+    for (QAction* action : m_window->menuBar()->actions())
+        if (plain(action->text()) == QStringLiteral("Configura"))
+            configure = action->menu();
+    ASSERT_NE(configure, nullptr);
+    QAction* options = nullptr;
+    for (QAction* action : configure->actions())
+        if (plain(action->text()) == QStringLiteral("Opzioni"))
+            options = action;
+    ASSERT_NE(options, nullptr);
+
+    bool ran = false;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ran = true;
+        const int page = OptionsDialog::kMessagePage;
+        EXPECT_EQ(dialog->tabs()->tabText(page), QStringLiteral("Messaggio"));
+        EXPECT_TRUE(on<QCheckBox>(*dialog, page, 1189)->text().contains(QStringLiteral("divisione")));
+        on<QCheckBox>(*dialog, page, 1189)->click();
+        dialog->accept();
+    });
+    options->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(m_window->composePage()->QueueMessage());
+}
+
 // "Controlla se sono state rilasciate nuove versioni" ticked during the run: the next tick finds the
 // news item, shows it once and moves "LastNews" on.
 TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
@@ -272,17 +458,60 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
             w->close();
 }
 
-TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpIsSwitchedOffAfterItsMessage)
+// No NetworkManager here, so no dial-up line: both "Disconnetti automaticamente" boxes, in the dialog and
+// on the queue page, cannot be ticked and say why in this system's terms.
+TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpCannotBeTickedAndSaysWhy)
 {
+    const QString why = QStringLiteral("NetworkManager non risponde");
+    const auto saysWhy = [&](const QCheckBox* box) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_TRUE(box->toolTip().contains(why)) << box->toolTip().toStdString();
+        for (const char* wrong : {"\\", "rasapi32", "disconnesisone"})
+            EXPECT_FALSE(box->toolTip().contains(QLatin1String(wrong))) << wrong;
+    };
     ScriptedMessageBox boxes;
-    boxes.expect("Non può essere effettuata la disconnesisone automatica");
-    runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086)->click();
+    runOptions([&](OptionsDialog& dialog) {
+        auto* box = on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086);
+        saysWhy(box);
+        dialog.tabs()->setCurrentIndex(OptionsDialog::kConnectionPage);
+        test::saveScreenshot(&dialog, QStringLiteral("options_connection_without_dial_up"));
+        box->click();
+        EXPECT_FALSE(box->isChecked());
         return true;
     });
-    boxes.verify();
+    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_FALSE(m_window->options().autoDisconnect);
     EXPECT_EQ(IniFile::IntFrom(readAll(options()), "General", "AutoDisconnect", -1), 0);
+
+    m_window->SetActivePage(MainWindow::kQueuePage);
+    saysWhy(test::control<QCheckBox>(*m_window->queuePage(), QueuePage::kAutoDisconnectBox));
+}
+
+// Switched on in the file, automatic disconnection meets no dial-up line at start: the message says why
+// in this system's terms, and the option is off.
+TEST_F(OptionsMainWindowTest, AutomaticDisconnectionOnInTheFileIsSwitchedOffAtStartAfterSayingWhy)
+{
+    m_window.reset();
+    std::string file = test::kQuietOptions;
+    file.insert(file.find('\n') + 1, "AutoDisconnect=1\n");
+    writeAll(options(), file);
+    ScriptedMessageBox boxes;
+    boxes.expect("NetworkManager non risponde: nessuna connessione remota (modem o PPP) può essere gestita.\n"
+                 "La disconnessione automatica non è disponibile.");
+    MainWindowStart start = test::startIn(m_program, m_data);
+    start.makeConnection = [this] {
+        ConnectionControl::Settings s;
+        s.webSiteHost = "127.0.0.1";
+        s.webSitePort = m_sim.port();
+        s.routeTable = m_data.file("route");
+        s.busTimeoutMs = 1000;
+        return std::make_unique<ConnectionControl>(m_bus.connect(), s);
+    };
+    m_window = std::make_unique<MainWindow>(std::move(start));
+    ASSERT_TRUE(m_window->Initialize());
+    boxes.verify();
+    EXPECT_FALSE(m_window->options().autoDisconnect);
 }
 
 TEST_F(OptionsMainWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedWithItsName)

@@ -63,6 +63,14 @@ void ConnectionOptionsPage::applyRules()
     m_detailedDebug->setEnabled(m_debug->isChecked());
 }
 
+void ConnectionOptionsPage::SetDialUpMissing(const QString& reason)
+{
+    m_autoDisconnect->setChecked(false);
+    m_autoDisconnect->setEnabled(false);
+    m_autoDisconnect->setToolTip(reason);
+    applyRules();
+}
+
 void ConnectionOptionsPage::Load(const OptionsForm& form)
 {
     m_useTimer->setChecked(form.useTimer);

@@ -15,6 +15,10 @@ public:
     void Store(OptionsForm& form) const override;
     bool Validate() override;
 
+    // No line can be hung up here: automatic disconnection is off and cannot be ticked; the tooltip says
+    // why.
+    void SetDialUpMissing(const QString& reason);
+
 private:
     void applyRules();
 

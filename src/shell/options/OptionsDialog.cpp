@@ -75,6 +75,11 @@ OptionsPage* OptionsDialog::page(int index) const
                                                                   : nullptr;
 }
 
+void OptionsDialog::SetDialUpMissing(const QString& reason)
+{
+    static_cast<ConnectionOptionsPage*>(page(kConnectionPage))->SetDialUpMissing(reason);
+}
+
 OptionsForm OptionsDialog::Form() const
 {
     OptionsForm form = m_form;

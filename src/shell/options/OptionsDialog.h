@@ -38,6 +38,9 @@ public:
     // The values as the pages hold them now (after OK: what to copy back).
     OptionsForm Form() const;
 
+    // Automatic disconnection cannot work here; reason says why.
+    void SetDialUpMissing(const QString& reason);
+
     QTabWidget* tabs() const { return m_tabs; }
     OptionsPage* page(int index) const;
 

@@ -90,14 +90,23 @@ void OptionsForm::ApplyTo(Options& o, SmsRecord& templateMessage,
     o.autoHide = autoHide;
     o.showStrip = showStrip;
     o.defPos = defPos;
+    // The message being written takes a default that changed at once; a default left as it was leaves
+    // what the user made of the message alone.
+    if (signature != d.signature)
+        templateMessage.signature = signature;
+    if (header != d.header)
+        templateMessage.header = header;
     d.signature = signature;
     d.header = header;
     d.provider = provider;
 
-    if (defaultRecipient)
+    if (defaultRecipient) {
+        if (!defaultRecipient->IsSameContact(d.recipient))
+            templateMessage.recipient = *defaultRecipient;
         d.recipient = *defaultRecipient;
-    else
+    } else {
         d.recipient.Clear();
+    }
 
     o.proxyAddress = proxyAddress;
     o.useDefault = useDefault;

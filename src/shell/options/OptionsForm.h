@@ -76,8 +76,9 @@ struct OptionsForm
     static OptionsForm From(const Options& options);
 
     // OK: the values go back into the options, and the sender and the two splitting flags also into the
-    // template of new messages. Automatic disconnection stays on only when dialUpAvailable() says the
-    // machine can hang up (it tells the user when it cannot).
+    // template of new messages; so do the default header, signature and recipient when they changed (an
+    // emptied recipient leaves the template's alone). Automatic disconnection stays on only when
+    // dialUpAvailable() says the machine can hang up (it tells the user when it cannot).
     void ApplyTo(Options& options, SmsRecord& templateMessage,
                  const std::function<bool()>& dialUpAvailable) const;
 
