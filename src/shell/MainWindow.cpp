@@ -497,6 +497,21 @@ void MainWindow::Execute(int commandId)
     PostCommand(commandId);
 }
 
+void MainWindow::StripEdgeChanged(int edge)
+{
+    // Where the strip was dragged to stays for the options page and the next start.
+    Options& options = m_model->options();
+    if (options.defPos == edge)
+        return;
+    options.defPos = edge;
+    options.SaveStripEdge();
+}
+
+std::string MainWindow::ProgramAddress() const
+{
+    return m_model->installation().programAddress;
+}
+
 bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& number,
                                    const std::string& signature)
 {

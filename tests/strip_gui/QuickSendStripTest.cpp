@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -310,18 +312,65 @@ TEST_F(QuickSendStripTest, ClosingTheStripFromItsMenuTurnsShowStripOff)
     EXPECT_EQ(window->strip()->recipients()->count(), 2);
 }
 
-// The logo leads to the strip's page; with no address to open, the error says so.
-TEST_F(QuickSendStripTest, TheLogoWithoutAnAddressSaysItCannotConnect)
+// Receives the addresses the desktop is asked to open, in place of the browser.
+class OpenedAddresses : public QObject
 {
+    Q_OBJECT
+public:
+    OpenedAddresses()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~OpenedAddresses() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+// The logo opens the program's web site, as installation.ini names it, without a word.
+TEST_F(QuickSendStripTest, TheLogoOpensTheProgramsWebSite)
+{
+    writeAll(program.file("installation.ini"),
+             test::readAll(program.file("installation.ini")) + "ProgramAddress=http://quillon.example.org/sito/\n");
     ScriptedMessageBox boxes;
+    OpenedAddresses addresses;
     start();
-    boxes.expect("Impossibile collegarsi. Errore 2");
+    EXPECT_EQ(strip->InformationAddress(), "http://quillon.example.org/sito/");
     QTest::mouseClick(strip->logo(), Qt::LeftButton, {}, QPoint(10, 10));
-    boxes.verify();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Impossibile collegarsi. Errore 2");
-    EXPECT_EQ(boxes.shown()[0].title, "Attenzione");
-    EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Warning);
+    ASSERT_TRUE(waitUntil([&] { return !addresses.opened.empty(); }));
+    EXPECT_EQ(addresses.opened, QList<QUrl>{QUrl(QStringLiteral("http://quillon.example.org/sito/"))});
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Dragged to the other edge, the strip stays there: the options know it at once, and so does the file
+// the next start reads.
+TEST_F(QuickSendStripTest, TheEdgeTheStripIsMovedToIsKept)
+{
+    start();
+    EXPECT_EQ(window->options().defPos, AppBarEdge::kTop);
+    strip->SetEdge(AppBarEdge::kBottom);
+    EXPECT_EQ(window->options().defPos, AppBarEdge::kBottom);
+    EXPECT_EQ(OptionsForm::From(window->options()).defPos, AppBarEdge::kBottom);
+    Options saved;
+    saved.SetFilePath(data.file("options.ini"));
+    saved.LoadAll();
+    EXPECT_EQ(saved.defPos, AppBarEdge::kBottom);
+    // The rest of the file is as the user left it.
+    EXPECT_TRUE(saved.showStrip);
+    EXPECT_FALSE(saved.useTimer);
+
+    // The next start docks it there.
+    window.reset();
+    window = std::make_unique<MainWindow>(test::startIn(program, data));
+    ASSERT_TRUE(window->Initialize());
+    ASSERT_NE(window->strip(), nullptr);
+    EXPECT_EQ(window->strip()->State().edge, AppBarEdge::kBottom);
 }
 
 // The same text to the same number reaches the gateway in the same parts whether it was written on the
@@ -386,3 +435,5 @@ TEST_F(QuickSendStripTest, TheOptionsPageSaysWhenTheStripCannotDock)
 }
 
 } // namespace
+
+#include "QuickSendStripTest.moc"
