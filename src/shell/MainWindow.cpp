@@ -546,7 +546,7 @@ bool MainWindow::HandleCommand(int id)
     switch (id) {
     case CommandId::kSendNow:
         if (m_queuePage)
-            m_queuePage->StartSending(true);
+            m_queuePage->SendNow();
         return true;
     case CommandId::kExit:
         RequestExit();

@@ -14,18 +14,14 @@
 #include "phonebook/PhoneBookFile.h"
 #include "phonebook/PhoneBookWorkingCopy.h"
 #include "widgets/Choosers.h"
-#include "widgets/QtMessageBox.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -383,25 +379,9 @@ TEST_F(PhoneBookFileCommandsTest, TheReplaceQuestionOnScreen)
 {
     m_choosers.answer(file("altra.qlx"), false);
     m_commands.SaveCopy();
-    QtMessageBox real;
-    MessageBox* scripted = MessageBox::install(&real);
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        seen = true;
-        EXPECT_TRUE(box->text().contains(QStringLiteral("3 contatti")));
-        saveScreenshot(box, QStringLiteral("phonebook_replace_question"));
-        box->button(QMessageBox::No)->click();
-    });
-    poll.start(20);
     m_choosers.answer(file("altra.qlx"));
-    m_commands.Open(false);
-    MessageBox::install(scripted);
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(test::screenshotMessageBox([&] { m_commands.Open(false); },
+                                           QStringLiteral("phonebook_replace_question"), QMessageBox::No));
     EXPECT_EQ(rows(m_book), m_original);
 }
 
