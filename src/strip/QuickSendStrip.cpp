@@ -102,6 +102,8 @@ void QuickSendStrip::buildControls()
     m_recipients->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* rows = qobject_cast<QListView*>(m_recipients->view()))
         rows->setUniformItemSizes(true);
+    // A name too long for the list loses its end, where the description is, not its middle.
+    m_recipients->view()->setTextElideMode(Qt::ElideRight);
     m_recipients->setAccessibleName(text(kRecipientName));
     m_recipients->setCurrentIndex(-1);
 

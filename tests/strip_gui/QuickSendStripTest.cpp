@@ -224,6 +224,38 @@ TEST_F(QuickSendStripTest, TheRecipientsFollowThePhoneBookAndTheToolTipShowsTheN
     EXPECT_TRUE(list->toolTip().isEmpty());
 }
 
+// A name longer than the list is as wide keeps its beginning and loses its end; accented names sort
+// with their letter, as in an Italian index.
+TEST_F(QuickSendStripTest, LongNamesLoseTheirEndAndAccentedNamesSortWithTheirLetter)
+{
+    start();
+    addContact("\xC9lodie", "Martin", "347", "5550004");
+    addContact("Niccol\xF2", "", "347", "5550005");
+    Contact longest;
+    longest.nome = "Bartolomeo Massimiliano";
+    longest.cognome = "Della Gherardesca Buonarroti";
+    longest.descrizione = "ufficio acquisti di Firenze";
+    longest.oppref = "347";
+    longest.numero = "5550006";
+    window->phoneBook().AddContact(longest);
+    QComboBox* list = strip->recipients();
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->itemText(row);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Anna"),
+                                  QStringLiteral("Bartolomeo Massimiliano Della Gherardesca Buonarroti "
+                                                 "(ufficio acquisti di Firenze)"),
+                                  QString::fromUtf8("Élodie Martin"), QStringLiteral("Franco Rossi"),
+                                  QString::fromUtf8("Niccolò")}));
+
+    list->showPopup();
+    QListView* rows = qobject_cast<QListView*>(list->view());
+    ASSERT_TRUE(waitUntil([&] { return rows->isVisible(); }));
+    EXPECT_EQ(rows->textElideMode(), Qt::ElideRight);
+    test::saveScreenshot(rows->window(), QStringLiteral("strip-recipients-long-name"));
+    list->hidePopup();
+}
+
 // With "DifferentColors" the text shows where it will be cut: the second part red, the first black;
 // without it, all black. Colouring is no edit: the caret stays where it was.
 TEST_F(QuickSendStripTest, ATextLongerThanOneMessageShowsItsSecondPartRed)
