@@ -35,7 +35,9 @@ const Ranks& ranks()
         for (int c = 0x20; c < 0x7F; ++c)
             chars.push_back(static_cast<char>(c));
         QCollator& order = collator();
-        const auto compare = [&](char a, char b) { return order.compare(QString(QChar(a)), QString(QChar(b))); };
+        const auto compare = [&](char a, char b) {
+            return order.compare(QString(QChar(a)), QString(QChar(b)));
+        };
         std::stable_sort(chars.begin(), chars.end(), [&](char a, char b) { return compare(a, b) < 0; });
         Ranks r{};
         uint8_t rank = 0;

@@ -164,8 +164,8 @@ bool PhoneBookFileCommands::confirmReplace(const QString& path) const
     const std::string question =
         count == 1 ? StringTable::filled(kConfirmReplaceOne, {file})
                    : StringTable::filled(kConfirmReplaceMany, {std::to_string(count), file});
-    return MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Question, MessageBox::Buttons::YesNo) ==
-           MessageBox::Answer::Yes;
+    return MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Question,
+                           MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes;
 }
 
 void PhoneBookFileCommands::showError(int textId) const

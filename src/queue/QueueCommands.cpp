@@ -156,8 +156,9 @@ bool QueueCommands::OfferToSendFailedAgain()
     });
     if (failed == 0)
         return false;
-    const std::string question = failed == 1 ? StringTable::text(kSendFailedAgainOne)
-                                             : StringTable::filled(kSendFailedAgainMany, {std::to_string(failed)});
+    const std::string question = failed == 1
+                                     ? StringTable::text(kSendFailedAgainOne)
+                                     : StringTable::filled(kSendFailedAgainMany, {std::to_string(failed)});
     if (MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Question, MessageBox::Buttons::YesNo) !=
         MessageBox::Answer::Yes)
         return false;

@@ -141,15 +141,17 @@ TEST(ContactSortTest, NamesFollowItalianCollation)
     // Accented letters sort with their plain ones, in either case; apostrophes and spaces count less
     // than letters.
     const std::vector<Contact> contacts = {
-        contact("Zeno", "Z"),     contact("\xC9lodie", "B"), contact("Niccol\xF2", "N"),
-        contact("elena", "\xE0"), contact("Emma", "Ugolini"), contact("\xC8va", "Ortu"),
+        contact("Zeno", "Z"),      contact("\xC9lodie", "B"),  contact("Niccol\xF2", "N"),
+        contact("elena", "\xE0"),  contact("Emma", "Ugolini"), contact("\xC8va", "Ortu"),
         contact("Ugo", "D'Amico"), contact("Ugo", "Da Ponte"), contact("Ugo", "Dalla")};
-    EXPECT_EQ(names(sorted(contacts, 1)),
-              (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Emma Ugolini", "\xC8va Ortu", "Niccol\xF2 N",
-                                        "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla", "Zeno Z"}));
-    EXPECT_EQ(names(sorted(contacts, 2)),
-              (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla",
-                                        "Niccol\xF2 N", "\xC8va Ortu", "Emma Ugolini", "Zeno Z"}));
+    EXPECT_EQ(
+        names(sorted(contacts, 1)),
+        (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Emma Ugolini", "\xC8va Ortu", "Niccol\xF2 N",
+                                  "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla", "Zeno Z"}));
+    EXPECT_EQ(
+        names(sorted(contacts, 2)),
+        (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla",
+                                  "Niccol\xF2 N", "\xC8va Ortu", "Emma Ugolini", "Zeno Z"}));
     // Letter case alone is no difference.
     EXPECT_EQ(NameOrder::Compare("\xC9LODIE", "\xE9lodie"), 0);
     EXPECT_EQ(NameOrder::Compare("anna", "ANNA"), 0);
@@ -171,8 +173,9 @@ TEST(ContactSortTest, NameOrderAgreesWithTheItalianCollator)
     };
     for (int i = 0; i < 4000; ++i) {
         const std::string a = text(), b = text();
-        const int expected = sign(italian.compare(QString::fromLatin1(a.data(), static_cast<qsizetype>(a.size())),
-                                                  QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()))));
+        const int expected =
+            sign(italian.compare(QString::fromLatin1(a.data(), static_cast<qsizetype>(a.size())),
+                                 QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()))));
         ASSERT_EQ(NameOrder::Compare(a, b), expected) << '"' << a << "\" \"" << b << '"';
         uint64_t ka = 0, kb = 0;
         if (NameOrder::PrefixKey(a, 8, ka) && NameOrder::PrefixKey(b, 8, kb) && ka != kb)

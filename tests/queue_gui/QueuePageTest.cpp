@@ -315,10 +315,11 @@ TEST_F(QueuePageTest, SendNowOffersAFailedMessageFromAnEarlierRunButNotADisabled
     open();
     ASSERT_EQ(waitingCount(), 2);
     // F3 reaches the same command through the main window.
-    EXPECT_TRUE(test::screenshotMessageBox([&] { m_page->SendNow(); }, QStringLiteral("queue_send_failed_again"),
-                                           QMessageBox::No));
-    m_boxes.expect("ma un messaggio non è stato inviato a causa di un errore.\nVuoi provare a inviarlo di nuovo?",
-                   Answer::Yes);
+    EXPECT_TRUE(test::screenshotMessageBox([&] { m_page->SendNow(); },
+                                           QStringLiteral("queue_send_failed_again"), QMessageBox::No));
+    m_boxes.expect(
+        "ma un messaggio non è stato inviato a causa di un errore.\nVuoi provare a inviarlo di nuovo?",
+        Answer::Yes);
     m_page->SendNow();
     waitForRunEnd();
     ASSERT_EQ(m_sim.messages().size(), 1u);

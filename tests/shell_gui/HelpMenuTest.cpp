@@ -15,11 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTextBlock>
-#include <QTextDocument>
-#include <QDialog>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 

@@ -368,8 +368,8 @@ public slots:
 // The logo opens the program's web site, as installation.ini names it, without a word.
 TEST_F(QuickSendStripTest, TheLogoOpensTheProgramsWebSite)
 {
-    writeAll(program.file("installation.ini"),
-             test::readAll(program.file("installation.ini")) + "ProgramAddress=http://quillon.example.org/sito/\n");
+    writeAll(program.file("installation.ini"), test::readAll(program.file("installation.ini")) +
+                                                   "ProgramAddress=http://quillon.example.org/sito/\n");
     ScriptedMessageBox boxes;
     OpenedAddresses addresses;
     start();
