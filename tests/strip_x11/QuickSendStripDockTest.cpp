@@ -15,10 +15,10 @@
 #include "WidgetTest.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -142,7 +142,8 @@ TEST_F(QuickSendStripDockTest, TheStripDraggedToTheTopStaysThere)
     QTest::mouseMove(strip, strip->mapFromGlobal(QPoint(screen.width() / 2, screen.height() / 4)));
     QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(QPoint(screen.width() / 2, 100)));
     EXPECT_EQ(strip->State().edge, AppBarEdge::kTop);
-    ASSERT_TRUE(waitUntil([&] { return strip->geometry().top() == 0; })) << strip->geometry().top();
+    ASSERT_TRUE(waitUntil([&] { return strip->geometry().top() == 0 && !strip->IsSliding(); }))
+        << strip->geometry().top();
     EXPECT_EQ(window->options().defPos, AppBarEdge::kTop);
     Options saved;
     saved.SetFilePath(data.file("options.ini"));
