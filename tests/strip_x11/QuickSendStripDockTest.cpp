@@ -144,6 +144,13 @@ TEST_F(QuickSendStripDockTest, TheStripDraggedToTheTopStaysThere)
     EXPECT_EQ(strip->State().edge, AppBarEdge::kTop);
     ASSERT_TRUE(waitUntil([&] { return strip->geometry().top() == 0 && !strip->IsSliding(); }))
         << strip->geometry().top();
+    // What the desktop shows: the band at the top of the screen, taken from maximised windows.
+    const auto band = static_cast<uint32_t>(strip->winId());
+    EXPECT_TRUE(waitUntil([&] { return desktop->FrameGeometry(band).top() == 0; }))
+        << desktop->FrameGeometry(band).top();
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->WorkArea().top() == native(strip->geometry().bottom() + 1);
+    })) << desktop->WorkArea().top();
     EXPECT_EQ(window->options().defPos, AppBarEdge::kTop);
     Options saved;
     saved.SetFilePath(data.file("options.ini"));
