@@ -37,6 +37,8 @@ public:
     int MaxChars() const override { return 160; }
     bool DifferentColours() const override { return true; }
     void Execute(int) override {}
+    void StripEdgeChanged(int) override {}
+    std::string ProgramAddress() const override { return {}; }
 
 private:
     SmsRecord m_template;

@@ -1,5 +1,7 @@
 #include "phonebook/ContactSort.h"
 
+#include "phonebook/NameOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -35,9 +37,9 @@ int sign(double d)
 
 int surnameRule(const Contact& a, const Contact& b)
 {
-    if (int r = ContactSort::CompareNoCase(a.cognome, b.cognome))
+    if (int r = NameOrder::Compare(a.cognome, b.cognome))
         return r;
-    return ContactSort::CompareNoCase(a.nome, b.nome);
+    return NameOrder::Compare(a.nome, b.nome);
 }
 
 } // namespace
@@ -95,13 +97,13 @@ int ContactSort::Compare(const Contact& a, const Contact& b, int column)
             return a.ordine < b.ordine ? -1 : 1;
         return surnameRule(a, b);
     case 1:
-        if (int r = CompareNoCase(a.nome, b.nome))
+        if (int r = NameOrder::Compare(a.nome, b.nome))
             return r;
-        return CompareNoCase(a.cognome, b.cognome);
+        return NameOrder::Compare(a.cognome, b.cognome);
     case 2:
         return surnameRule(a, b);
     case 3:
-        if (int r = CompareNoCase(a.descrizione, b.descrizione))
+        if (int r = NameOrder::Compare(a.descrizione, b.descrizione))
             return r;
         return surnameRule(a, b);
     case 4:
@@ -131,12 +133,12 @@ namespace {
 
 // The first bytes of a text, padded with zero bytes. Cutting and padding keep the order of the texts
 // (a zero byte in the text only makes keys tie), so unequal keys order their texts.
-uint64_t prefixKey(const std::string& text, size_t bytes, bool folded)
+uint64_t prefixKey(const std::string& text, size_t bytes)
 {
     uint64_t key = 0;
     for (size_t i = 0; i < bytes; ++i) {
         unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        key = (key << 8) | (folded ? ContactSort::FoldCase(c) : c);
+        key = (key << 8) | c;
     }
     return key;
 }
@@ -159,28 +161,36 @@ struct Keyed
 // A key that orders two contacts whenever both keys are valid and differ; ties and invalid keys go to
 // the whole comparison chain. The keys sit side by side in memory, so most comparisons never touch the
 // contacts themselves.
+Keyed nameKey(const Contact* c, const std::string& text, uint64_t high = 0, bool highValid = true)
+{
+    uint64_t key = 0;
+    const bool valid = NameOrder::PrefixKey(text, NameOrder::kKeyChars, key);
+    return {high | key, c, valid && highValid};
+}
+
 Keyed keyOf(const Contact* c, int column)
 {
     switch (column) {
     case 0:
-        return {(uint64_t{c->ordine} << 56) | prefixKey(c->cognome, 7, true), c, c->ordine < 256};
+        // The order in the top byte, the surname's first characters below it.
+        return nameKey(c, c->cognome, uint64_t{c->ordine} << 56, c->ordine < 256);
     case 1:
-        return {prefixKey(c->nome, 8, true), c, true};
+        return nameKey(c, c->nome);
     case 2:
-        return {prefixKey(c->cognome, 8, true), c, true};
+        return nameKey(c, c->cognome);
     case 3:
-        return {prefixKey(c->descrizione, 8, true), c, true};
+        return nameKey(c, c->descrizione);
     case 4: {
         // A short international prefix without zero bytes is told apart by its padded three bytes.
         const bool shortPrefix = c->intpref.size() <= 3 && c->intpref.find('\0') == std::string::npos;
-        return {(prefixKey(c->intpref, 3, false) << 40) | prefixKey(c->oppref, 5, false), c, shortPrefix};
+        return {(prefixKey(c->intpref, 3) << 40) | prefixKey(c->oppref, 5), c, shortPrefix};
     }
     case 5:
-        return {prefixKey(c->oppref, 8, false), c, true};
+        return {prefixKey(c->oppref, 8), c, true};
     case 6:
-        return {prefixKey(c->numero, 8, false), c, true};
+        return {prefixKey(c->numero, 8), c, true};
     case 7:
-        return {prefixKey(c->email, 8, false), c, true};
+        return {prefixKey(c->email, 8), c, true};
     case 8: {
         double d = ContactSort::LinearDate(c->dataNascita);
         if (d == 0)

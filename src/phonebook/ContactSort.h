@@ -19,7 +19,8 @@ public:
     static int Compare(const Contact& a, const Contact& b, int column);
     static void Sort(std::vector<const Contact*>& view, int column);
 
-    // Windows-1252 byte strings compared with accented capitals folded too.
+    // Windows-1252 byte strings compared with accented capitals folded too (searches and type-ahead; the
+    // names of the lists sort by NameOrder).
     static unsigned char FoldCase(unsigned char c);
     static int CompareNoCase(const std::string& a, const std::string& b);
     static int CompareExact(const std::string& a, const std::string& b);

@@ -1,6 +1,8 @@
 #include "phonebook/PhoneBookFileCommands.h"
 
 #include "common/MessageBox.h"
+#include "common/QtText.h"
+#include "common/StringTable.h"
 #include "phonebook/ChangePasswordDialog.h"
 #include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBook.h"
@@ -63,11 +65,15 @@ void PhoneBookFileCommands::Open(bool append)
     if (!choice)
         return;
     const std::string path = filePath(choice->path);
+    // Replacing asks first, once the file is known to be one the list can be loaded from.
+    const auto replaceAgreed = [&] { return append || confirmReplace(choice->path); };
 
     switch (FormatOf(choice->path)) {
     case Format::Quillon: {
         const int kind = PhoneBookFile::DetectKindOfFile(path);
         std::string password;
+        if ((kind == PhoneBookFile::Protected || kind == PhoneBookFile::Plain) && !replaceAgreed())
+            return;
         if (kind == PhoneBookFile::Protected) {
             std::optional<std::string> typed = PasswordDialog::Ask(m_parent, path);
             if (!typed)
@@ -87,6 +93,8 @@ void PhoneBookFileCommands::Open(bool append)
         return;
     }
     case Format::Old:
+        if (!replaceAgreed())
+            return;
         if (m_phoneBook.ImportOld(path, append) != PhoneBookFile::kOk)
             showError(kCannotLoad);
         return;
@@ -145,6 +153,19 @@ PhoneBookWorkingCopy::NewPasswordPrompt PhoneBookFileCommands::NewPasswordPrompt
 {
     QWidget* parent = m_parent;
     return [parent] { return ChangePasswordDialog::Ask(parent, std::string()); };
+}
+
+bool PhoneBookFileCommands::confirmReplace(const QString& path) const
+{
+    const size_t count = m_phoneBook.Count();
+    if (count == 0)
+        return true;
+    const std::string file = fromQString(QFileInfo(path).fileName());
+    const std::string question =
+        count == 1 ? StringTable::filled(kConfirmReplaceOne, {file})
+                   : StringTable::filled(kConfirmReplaceMany, {std::to_string(count), file});
+    return MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Question,
+                           MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes;
 }
 
 void PhoneBookFileCommands::showError(int textId) const

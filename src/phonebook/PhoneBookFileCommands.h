@@ -33,8 +33,8 @@ public:
     PhoneBookFileCommands(PhoneBook& phoneBook, PhoneBookWorkingCopy& workingCopy, QWidget* parent,
                           ProtectionMark setProtectionMark);
 
-    // "&Carica una rubrica" (replacing the list) and "&Da rubrica di Quillon" (appending). Leaves the
-    // session's protection as it is.
+    // "&Carica una rubrica" (replacing the list, after asking when it holds contacts) and "&Da rubrica di
+    // Quillon" (appending). Leaves the session's protection as it is.
     void Open(bool append);
     // "&Salva una copia della rubrica": a phonebook file, protected on request, or an old one.
     void SaveCopy();
@@ -55,6 +55,8 @@ public:
     static Format FormatOf(const QString& path);
 
 private:
+    // Replacing a list that holds contacts: the user agrees, told how many go.
+    bool confirmReplace(const QString& path) const;
     void showError(int textId) const;
     void updateMark() const;
 

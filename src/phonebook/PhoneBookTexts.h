@@ -31,6 +31,9 @@ inline constexpr int kCannotEmptyClipboard = 35223;
 inline constexpr int kCannotSetClipboard = 35224;
 inline constexpr int kContactCount = 35225; // %d the number of contacts
 inline constexpr int kCaptionPhoneBookInfo = 35226;
+// "&Carica una rubrica" over a phonebook that holds contacts: %d how many (several, or one), %s the file.
+inline constexpr int kConfirmReplaceMany = 40400;
+inline constexpr int kConfirmReplaceOne = 40401;
 // Contact search and duplicates (35250-35269).
 inline constexpr int kNoDuplicates = 35250;
 inline constexpr int kCaptionDuplicates = 35251;

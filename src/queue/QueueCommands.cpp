@@ -27,6 +27,9 @@ constexpr int kDeleteAllWaitingQuestion = 32822;
 constexpr int kDeleteAllSentQuestion = 32856;
 constexpr int kTextFileFilter = 32827;
 constexpr int kCannotCreateFile = 32828;
+// Nothing to send but failed messages: %d how many (several, or one).
+constexpr int kSendFailedAgainMany = 40410;
+constexpr int kSendFailedAgainOne = 40411;
 
 using List = SmsQueue::List;
 using Position = SmsQueue::Position;
@@ -143,6 +146,35 @@ void QueueCommands::EnableAll()
     trayIdle();
     if (m_setup.options.useTimer && m_setup.startSending)
         m_setup.startSending();
+}
+
+bool QueueCommands::OfferToSendFailedAgain()
+{
+    size_t failed = 0;
+    m_setup.queue.ForEach(List::Queue, [&](Position, const SmsRecord& record) {
+        failed += record.state == SmsRecord::Failed ? 1 : 0;
+    });
+    if (failed == 0)
+        return false;
+    const std::string question = failed == 1
+                                     ? StringTable::text(kSendFailedAgainOne)
+                                     : StringTable::filled(kSendFailedAgainMany, {std::to_string(failed)});
+    if (MessageBox::ask(question, kTitleAttenzione, MessageBox::Icon::Question, MessageBox::Buttons::YesNo) !=
+        MessageBox::Answer::Yes)
+        return false;
+    {
+        SmsQueue::Guard lock(m_setup.queue);
+        for (Position pos : m_setup.queue.Positions(List::Queue)) {
+            const SmsRecord* record = m_setup.queue.Find(List::Queue, pos);
+            if (!record || record->state != SmsRecord::Failed || beingSent(pos, *record))
+                continue;
+            m_setup.queue.SetState(List::Queue, pos, SmsRecord::Waiting);
+            m_setup.view.ShowPicture(List::Queue, pos, QueuePicture::Waiting);
+        }
+    }
+    save();
+    trayIdle();
+    return true;
 }
 
 void QueueCommands::DisableAll()

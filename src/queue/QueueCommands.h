@@ -61,6 +61,9 @@ public:
     void SendAgain();
     void ExportSelected();
     void ExportFolder();
+    // "Invia ora!" found nothing waiting: when messages failed, says so and, if the user wants, makes
+    // them waiting again. True when they were.
+    bool OfferToSendFailedAgain();
 
     // Where the export texts come from: "File di testo (*.txt)|*.txt||" in the Qt form.
     static QString QtFilter(const std::string& filter);

@@ -112,7 +112,7 @@ void QueuePage::buildControls()
     m_sendNow = newButton(this, kSendNowButton, "&Invia ora!");
     m_sendNow->setDefault(true);
     m_stop = newButton(this, kStopButton, "Stop!");
-    connect(m_sendNow, &QPushButton::clicked, this, [this] { StartSending(true); });
+    connect(m_sendNow, &QPushButton::clicked, this, &QueuePage::SendNow);
     connect(m_stop, &QPushButton::clicked, this, &QueuePage::Stop);
 
     auto* boxes = new QGridLayout();
@@ -241,6 +241,14 @@ bool QueuePage::StartSending(bool force, bool knownOnline)
     const bool started = m_worker->StartSending(force);
     m_knownOnline = false;
     return started;
+}
+
+void QueuePage::SendNow()
+{
+    if (StartSending(true) || m_worker->IsSending() || m_queue.FirstWaiting())
+        return;
+    if (m_commands->OfferToSendFailedAgain())
+        StartSending(true);
 }
 
 void QueuePage::Stop()

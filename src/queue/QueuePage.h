@@ -85,6 +85,8 @@ public:
     // Starts a sending run when one may. force: whatever "SendJustConnected" says. knownOnline: the
     // caller has just found the machine online, so it is not asked again.
     bool StartSending(bool force, bool knownOnline = false);
+    // "&Invia ora!" and F3: sends at once; with nothing waiting, offers to send the failed messages again.
+    void SendNow();
     // "Stop!": the run ends before its next record, and the request under way is aborted.
     void Stop();
 

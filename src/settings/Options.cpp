@@ -235,6 +235,13 @@ void Options::SaveNewsState()
     });
 }
 
+void Options::SaveStripEdge()
+{
+    if (m_offLimits.IsSet())
+        return;
+    IniFile(filePath).Update([&](std::string& text) { IniFile::SetInt(text, kStrip, "DefPos", defPos); });
+}
+
 bool Options::LoadWindowPlacement(int& state, int& width, int& height) const
 {
     std::string text;

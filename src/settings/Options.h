@@ -78,6 +78,8 @@ public:
     bool SaveAll();
     void SaveSentCount();
     void SaveNewsState();
+    // "DefPos" alone: the strip was docked at another edge, which the next start keeps.
+    void SaveStripEdge();
     // False (outputs untouched) when the stored width or height is missing.
     bool LoadWindowPlacement(int& state, int& width, int& height) const;
     void SaveWindowPlacement(int state, int width, int height);

@@ -501,6 +501,21 @@ void MainWindow::Execute(int commandId)
     PostCommand(commandId);
 }
 
+void MainWindow::StripEdgeChanged(int edge)
+{
+    // Where the strip was dragged to stays for the options page and the next start.
+    Options& options = m_model->options();
+    if (options.defPos == edge)
+        return;
+    options.defPos = edge;
+    options.SaveStripEdge();
+}
+
+std::string MainWindow::ProgramAddress() const
+{
+    return m_model->installation().programAddress;
+}
+
 bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& number,
                                    const std::string& signature)
 {
@@ -535,7 +550,7 @@ bool MainWindow::HandleCommand(int id)
     switch (id) {
     case CommandId::kSendNow:
         if (m_queuePage)
-            m_queuePage->StartSending(true);
+            m_queuePage->SendNow();
         return true;
     case CommandId::kExit:
         RequestExit();

@@ -150,6 +150,8 @@ private:
     int MaxChars() const override;
     bool DifferentColours() const override;
     void Execute(int commandId) override;
+    void StripEdgeChanged(int edge) override;
+    std::string ProgramAddress() const override;
     void destroyStrip();
 
     void createPages();

@@ -112,6 +112,9 @@ ProfileSelectDialog::ProfileSelectDialog(UserList& list, ProfileSelection::Mode 
 
     for (const std::string& name : names)
         addProfile(name);
+    // A lone profile is the one to use: "OK" takes it as it stands.
+    if (m_users->count() == 1)
+        selectName(nameOf(m_users->item(0)));
 
     // Managing profiles never ends the program.
     if (manage)

@@ -7,8 +7,8 @@ ProfileSelection::Decision ProfileSelection::Decide(const std::vector<std::strin
                                                     bool afterFirstRun)
 {
     const bool startup = mode == Mode::Startup;
-    // One profile: used without asking, whatever "-u" names.
-    if (startup && !afterFirstRun && names.size() == 1 && !commandLine.MultiUser())
+    // One profile, the one the first run has just written too: used without asking, whatever "-u" names.
+    if (startup && names.size() == 1 && !commandLine.MultiUser())
         return {Action::UseProfile, names.front()};
     if (names.empty() && !afterFirstRun)
         return {Action::WriteDefault, {}};

@@ -24,7 +24,7 @@ public:
     };
 
     // The decision on the profile names read from users.ini. `afterFirstRun`: the names were read again
-    // after the first run wrote "default"; the single-profile shortcut was already passed by then.
+    // after the first run wrote "default", which is not written twice.
     static Decision Decide(const std::vector<std::string>& names, const CommandLine& commandLine, Mode mode,
                            bool afterFirstRun = false);
 

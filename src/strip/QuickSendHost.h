@@ -27,6 +27,10 @@ public:
     virtual bool DifferentColours() const = 0;
     // Carries out one of the strip menu's commands.
     virtual void Execute(int commandId) = 0;
+    // The strip now docks at this edge (top or bottom), after a drag or a change of its state.
+    virtual void StripEdgeChanged(int edge) = 0;
+    // The program's web address, which the logo's address may name.
+    virtual std::string ProgramAddress() const = 0;
 };
 
 } // namespace quillon

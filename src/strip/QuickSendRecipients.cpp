@@ -1,7 +1,7 @@
 #include "strip/QuickSendRecipients.h"
 
 #include "common/QtText.h"
-#include "phonebook/ContactSort.h"
+#include "phonebook/NameOrder.h"
 #include "phonebook/PhoneBook.h"
 
 #include <algorithm>
@@ -27,9 +27,7 @@ void QuickSendRecipients::Rebuild(const PhoneBook& book)
     m_rows.reserve(sorted->size());
     for (const Contact* contact : *sorted)
         m_rows.push_back({contact, contact->GetShortText()});
-    const auto before = [](const Row& a, const Row& b) {
-        return ContactSort::CompareNoCase(a.text, b.text) < 0;
-    };
+    const auto before = [](const Row& a, const Row& b) { return NameOrder::Compare(a.text, b.text) < 0; };
     if (!std::is_sorted(m_rows.begin(), m_rows.end(), before))
         std::stable_sort(m_rows.begin(), m_rows.end(), before);
     endResetModel();

@@ -102,6 +102,8 @@ void QuickSendStrip::buildControls()
     m_recipients->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* rows = qobject_cast<QListView*>(m_recipients->view()))
         rows->setUniformItemSizes(true);
+    // A name too long for the list loses its end, where the description is, not its middle.
+    m_recipients->view()->setTextElideMode(Qt::ElideRight);
     m_recipients->setAccessibleName(text(kRecipientName));
     m_recipients->setCurrentIndex(-1);
 
@@ -242,9 +244,21 @@ void QuickSendStrip::OnBarClicked(QPoint local)
         openInformation();
 }
 
+void QuickSendStrip::OnAppBarStateChange(bool proposed, int edge)
+{
+    // Only the edge a drag ends at counts, not the ones it passes over.
+    if (!proposed && (edge == AppBarEdge::kTop || edge == AppBarEdge::kBottom))
+        m_host.StripEdgeChanged(edge);
+}
+
+std::string QuickSendStrip::InformationAddress() const
+{
+    return StringTable::filled(kInformationAddress, {m_host.ProgramAddress()});
+}
+
 void QuickSendStrip::openInformation()
 {
-    const std::string address = StringTable::text(kInformationAddress);
+    const std::string address = InformationAddress();
     unsigned error = kNoAddressError;
     if (!address.empty())
         error = QDesktopServices::openUrl(QUrl(toQString(address))) ? 0 : kOpenFailedError;

@@ -70,7 +70,11 @@ public slots:
     // A strip is closed by its menu or the options, never by Esc.
     void reject() override {}
 
+    // The address the logo opens: string 32862, where "%s" stands for the program's web address.
+    std::string InformationAddress() const;
+
 protected:
+    void OnAppBarStateChange(bool proposed, int edge) override;
     void OnBarClicked(QPoint local) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

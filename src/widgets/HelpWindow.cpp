@@ -59,6 +59,15 @@ bool HelpWindow::Open(const QString& folder, const QString& page)
     return true;
 }
 
+QString HelpWindow::TitleFor(const QString& pageTitle)
+{
+    const QString help = ui::text(kTitleText);
+    // The index is titled as the help itself: its name once is enough.
+    if (pageTitle.isEmpty() || pageTitle == help)
+        return help;
+    return help + QStringLiteral(" - ") + pageTitle;
+}
+
 HelpWindow::HelpWindow(const QString& folder, QWidget* owner)
     : QDialog(owner), m_folder(folder), m_browser(new QTextBrowser(this)),
       m_back(new QPushButton(ui::text(kBackText), this)),
@@ -81,11 +90,8 @@ HelpWindow::HelpWindow(const QString& folder, QWidget* owner)
     connect(m_index, &QPushButton::clicked, this, [this] { show(QString::fromLatin1(kIndexPage)); });
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QPushButton::setEnabled);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? ui::text(kTitleText)
-                                       : ui::text(kTitleText) + QStringLiteral(" - ") + title);
-    });
+    connect(m_browser, &QTextBrowser::sourceChanged, this,
+            [this] { setWindowTitle(TitleFor(m_browser->documentTitle())); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_back);

@@ -29,6 +29,8 @@ public:
     static bool Open(const QString& folder, const QString& page);
     // The open help window, if any.
     static HelpWindow* Current();
+    // The window's title over a page with this title.
+    static QString TitleFor(const QString& pageTitle);
 
     QTextBrowser* browser() const { return m_browser; }
     QPushButton* backButton() const { return m_back; }

@@ -1,4 +1,9 @@
 #include "phonebook/ContactSort.h"
+#include "phonebook/NameOrder.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -128,5 +133,52 @@ TEST(ContactSortTest, SortAgreesWithTheChainOnAwkwardTexts)
         for (size_t i = 1; i < view.size(); ++i)
             ASSERT_LE(ContactSort::Compare(*view[i - 1], *view[i], column), 0)
                 << "column " << column << " at " << i;
+    }
+}
+
+TEST(ContactSortTest, NamesFollowItalianCollation)
+{
+    // Accented letters sort with their plain ones, in either case; apostrophes and spaces count less
+    // than letters.
+    const std::vector<Contact> contacts = {
+        contact("Zeno", "Z"),      contact("\xC9lodie", "B"),  contact("Niccol\xF2", "N"),
+        contact("elena", "\xE0"),  contact("Emma", "Ugolini"), contact("\xC8va", "Ortu"),
+        contact("Ugo", "D'Amico"), contact("Ugo", "Da Ponte"), contact("Ugo", "Dalla")};
+    EXPECT_EQ(
+        names(sorted(contacts, 1)),
+        (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Emma Ugolini", "\xC8va Ortu", "Niccol\xF2 N",
+                                  "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla", "Zeno Z"}));
+    EXPECT_EQ(
+        names(sorted(contacts, 2)),
+        (std::vector<std::string>{"elena \xE0", "\xC9lodie B", "Ugo D'Amico", "Ugo Da Ponte", "Ugo Dalla",
+                                  "Niccol\xF2 N", "\xC8va Ortu", "Emma Ugolini", "Zeno Z"}));
+    // Letter case alone is no difference.
+    EXPECT_EQ(NameOrder::Compare("\xC9LODIE", "\xE9lodie"), 0);
+    EXPECT_EQ(NameOrder::Compare("anna", "ANNA"), 0);
+}
+
+// The quick comparison of plain texts and the prefix keys give the Italian collator's order.
+TEST(ContactSortTest, NameOrderAgreesWithTheItalianCollator)
+{
+    QCollator italian(QLocale(QLocale::Italian, QLocale::Italy));
+    italian.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    std::mt19937 random(7);
+    const std::string alphabet = std::string(" '-.,aAbBeEzZ09_~[{") + "\xE8\xC8\xF2\x01";
+    auto text = [&] {
+        std::string t(random() % 10, ' ');
+        for (char& c : t)
+            c = alphabet[random() % alphabet.size()];
+        return t;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const std::string a = text(), b = text();
+        const int expected =
+            sign(italian.compare(QString::fromLatin1(a.data(), static_cast<qsizetype>(a.size())),
+                                 QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()))));
+        ASSERT_EQ(NameOrder::Compare(a, b), expected) << '"' << a << "\" \"" << b << '"';
+        uint64_t ka = 0, kb = 0;
+        if (NameOrder::PrefixKey(a, 8, ka) && NameOrder::PrefixKey(b, 8, kb) && ka != kb)
+            ASSERT_EQ(ka < kb ? -1 : 1, expected) << '"' << a << "\" \"" << b << '"';
     }
 }

@@ -189,12 +189,13 @@ TEST_F(PhoneBookFileCommandsTest, ProtectedCopyReopensWithItsPasswordAndAWrongOn
     const std::vector<std::string> zeno = rows(m_book);
     m_choosers.answer(file("copia.qlx"));
     m_passwords.answer("sbagliata");
+    m_boxes.expect("La rubrica contiene 1 contatto", MessageBox::Answer::Yes);
     m_boxes.expect("Impossibile caricare il file di rubrica");
     m_commands.Open(false);
     EXPECT_EQ(rows(m_book), zeno);
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
-    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Error);
+    ASSERT_EQ(m_boxes.shown().size(), 2u);
+    EXPECT_EQ(m_boxes.shown()[1].title, "Errore");
+    EXPECT_EQ(m_boxes.shown()[1].icon, MessageBox::Icon::Error);
 
     const FileDialogRequest open = m_choosers.requests[1].request;
     EXPECT_FALSE(m_choosers.requests[1].save);
@@ -206,6 +207,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectedCopyReopensWithItsPasswordAndAWrongOn
     // The right password replaces the list with the contacts saved, every field intact.
     m_choosers.answer(file("copia.qlx"));
     m_passwords.answer("segreto");
+    m_boxes.expect("La rubrica contiene 1 contatto", MessageBox::Answer::Yes);
     m_commands.Open(false);
     EXPECT_EQ(rows(m_book), m_original);
     EXPECT_TRUE(m_book.IsModified());
@@ -217,6 +219,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectedCopyReopensWithItsPasswordAndAWrongOn
     EXPECT_EQ(m_book.Count(), 6u);
     m_choosers.answer(file("copia.qlx"));
     m_passwords.answer(std::nullopt);
+    m_boxes.expect("La rubrica contiene 6 contatti", MessageBox::Answer::Yes);
     m_commands.Open(false);
     EXPECT_EQ(m_book.Count(), 6u);
     EXPECT_EQ(m_passwords.asked, 5);
@@ -258,6 +261,7 @@ TEST_F(PhoneBookFileCommandsTest, OldFormatsRefuseAPasswordAndKeepNameNumberAndD
     EXPECT_FALSE(m_book.IsModified());
 
     m_choosers.answer(file("vecchia.SM2"));
+    m_boxes.expect("La rubrica contiene 3 contatti", MessageBox::Answer::Yes);
     m_commands.Open(false);
     m_choosers.answer(file("vecchia.sms"));
     m_commands.Open(true);
@@ -298,12 +302,15 @@ TEST_F(PhoneBookFileCommandsTest, UnknownExtensionsAndContentsAreRefused)
     // An old file that is not one leaves the list too.
     writeAll(file("rotta.sm2"), std::string("\x05\x00\x02", 3));
     m_choosers.answer(file("rotta.sm2"));
+    m_boxes.expect("La rubrica contiene 3 contatti", MessageBox::Answer::Yes);
     m_boxes.expect("Impossibile caricare il file di rubrica");
     m_commands.Open(false);
 
     EXPECT_EQ(rows(m_book), m_original);
     EXPECT_FALSE(m_book.IsModified());
     for (const auto& box : m_boxes.shown()) {
+        if (box.buttons == MessageBox::Buttons::YesNo)
+            continue; // the question before replacing
         EXPECT_EQ(box.title, "Errore");
         EXPECT_EQ(box.icon, MessageBox::Icon::Error);
     }
@@ -315,6 +322,66 @@ TEST_F(PhoneBookFileCommandsTest, UnknownExtensionsAndContentsAreRefused)
     m_commands.SaveCopy();
     m_choosers.answer(std::nullopt);
     m_commands.SaveAsText();
+    EXPECT_EQ(rows(m_book), m_original);
+}
+
+TEST_F(PhoneBookFileCommandsTest, ReplacingAListThatHoldsContactsAsksFirstNamingHowMany)
+{
+    m_choosers.answer(file("altra.qlx"), false);
+    m_commands.SaveCopy();
+    m_book.AddContact(contact("Zeno", "Neri", "", "9999999", 1, OleDate::null()));
+    m_book.AddContact(contact("Ugo", "Gialli", "", "8888888", 1, OleDate::null()));
+    const std::vector<std::string> five = rows(m_book);
+    m_book.SetModified(false);
+
+    // No: the five contacts stay, untouched.
+    m_choosers.answer(file("altra.qlx"));
+    m_boxes.expect("La rubrica contiene 5 contatti, che verranno sostituiti da quelli del file "
+                   "\"altra.qlx\".\nVuoi caricare la rubrica?",
+                   MessageBox::Answer::No);
+    m_commands.Open(false);
+    m_boxes.verify();
+    EXPECT_EQ(rows(m_book), five);
+    EXPECT_FALSE(m_book.IsModified());
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].title, "Attenzione");
+    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Question);
+    EXPECT_EQ(m_boxes.shown()[0].buttons, MessageBox::Buttons::YesNo);
+
+    // Appending takes nothing away, so it asks nothing.
+    m_choosers.answer(file("altra.qlx"));
+    m_commands.Open(true);
+    EXPECT_EQ(m_book.Count(), 8u);
+
+    // Yes: the file's contacts replace them.
+    m_choosers.answer(file("altra.qlx"));
+    m_boxes.expect("La rubrica contiene 8 contatti", MessageBox::Answer::Yes);
+    m_commands.Open(false);
+    EXPECT_EQ(rows(m_book), m_original);
+
+    // One contact is named as one; an empty list is replaced without a question.
+    m_book.RemoveAll();
+    m_book.AddContact(contact("Zeno", "Neri", "", "9999999", 1, OleDate::null()));
+    m_choosers.answer(file("altra.qlx"));
+    m_boxes.expect("La rubrica contiene 1 contatto, che verrà sostituito da quelli del file \"altra.qlx\".",
+                   MessageBox::Answer::No);
+    m_commands.Open(false);
+    EXPECT_EQ(m_book.Count(), 1u);
+    m_book.RemoveAll();
+    m_choosers.answer(file("altra.qlx"));
+    m_commands.Open(false);
+    EXPECT_EQ(rows(m_book), m_original);
+    EXPECT_EQ(m_boxes.shown().size(), 3u);
+}
+
+// The question as a person sees it, answered No by a click.
+TEST_F(PhoneBookFileCommandsTest, TheReplaceQuestionOnScreen)
+{
+    m_choosers.answer(file("altra.qlx"), false);
+    m_commands.SaveCopy();
+    m_choosers.answer(file("altra.qlx"));
+    EXPECT_TRUE(test::screenshotMessageBox([&] { m_commands.Open(false); },
+                                           QStringLiteral("phonebook_replace_question"), QMessageBox::No));
     EXPECT_EQ(rows(m_book), m_original);
 }
 

@@ -46,6 +46,7 @@ using Item = QueueView::Item;
 using Kind = QueueView::Item::Kind;
 using List = SmsQueue::List;
 using Position = SmsQueue::Position;
+using Answer = MessageBox::Answer;
 
 namespace {
 
@@ -259,6 +260,73 @@ TEST_F(QueuePageTest, RefusedSecondOfThreeShowsTheRedCrossAndTheFailedTray)
     m_page.reset();
     open();
     ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Disabled);
+}
+
+TEST_F(QueuePageTest, SendNowWithOnlyFailedMessagesOffersToSendThemAgain)
+{
+    open();
+    m_sim.setReply(1, GatewaySim::Reply::refuse());
+    m_sim.setReply(2, GatewaySim::Reply::refuse());
+    ASSERT_TRUE(m_page->AddMessages({dueNow("1000001"), dueNow("1000002")}));
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+    ASSERT_EQ(waitingCount(), 2);
+    ASSERT_EQ(m_sim.messages().size(), 2u);
+
+    // Nothing waits: the button says why nothing goes, and No leaves them failed.
+    m_boxes.expect("Non ci sono messaggi in attesa di invio, ma 2 messaggi non sono stati inviati a causa di "
+                   "un errore.\nVuoi provare a inviarli di nuovo?",
+                   Answer::No);
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    m_boxes.verify();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_EQ(m_boxes.shown()[0].title, "Attenzione");
+    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Question);
+    EXPECT_EQ(m_boxes.shown()[0].buttons, MessageBox::Buttons::YesNo);
+    EXPECT_FALSE(m_page->worker().IsSending());
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+    EXPECT_EQ(m_sim.messages().size(), 2u);
+
+    // Yes: both are waiting again and go at once.
+    m_boxes.expect("2 messaggi non sono stati inviati", Answer::Yes);
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+    EXPECT_EQ(m_sim.messages().size(), 4u);
+    EXPECT_EQ(waitingCount(), 0);
+    EXPECT_EQ(sentCount(), 2);
+    EXPECT_EQ(trayStates().back(), TrayState::Idle);
+
+    // With nothing failed either, there is nothing to say.
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    EXPECT_EQ(m_boxes.shown().size(), 2u);
+}
+
+TEST_F(QueuePageTest, SendNowOffersAFailedMessageFromAnEarlierRunButNotADisabledOne)
+{
+    {
+        SmsQueue store(m_data.path());
+        const Position failed = store.Add(dueNow("1000001", "Anna"));
+        store.SetState(List::Queue, failed, SmsRecord::Failed);
+        const Position off = store.Add(dueNow("1000002", "Luca"));
+        store.SetState(List::Queue, off, SmsRecord::Disabled);
+        ASSERT_TRUE(store.Save());
+    }
+    open();
+    ASSERT_EQ(waitingCount(), 2);
+    // F3 reaches the same command through the main window.
+    EXPECT_TRUE(test::screenshotMessageBox([&] { m_page->SendNow(); },
+                                           QStringLiteral("queue_send_failed_again"), QMessageBox::No));
+    m_boxes.expect(
+        "ma un messaggio non è stato inviato a causa di un errore.\nVuoi provare a inviarlo di nuovo?",
+        Answer::Yes);
+    m_page->SendNow();
+    waitForRunEnd();
+    ASSERT_EQ(m_sim.messages().size(), 1u);
+    EXPECT_EQ(sentCount(), 1);
+    EXPECT_EQ(text(sentRow(0)), "Anna");
+    ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(text(waiting(0)), "Luca");
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Disabled);
 }
 

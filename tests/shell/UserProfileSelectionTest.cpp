@@ -61,19 +61,29 @@ protected:
     UserList list{dir.path()};
 };
 
-TEST_F(UserProfileSelectionTest, FirstRunWritesDefaultAndShowsTheDialog)
+TEST_F(UserProfileSelectionTest, FirstRunWritesDefaultAndUsesIt)
 {
+    // The profile just written is the only one: the first start goes on with it, as every later one.
     const auto outcome = open("");
-    EXPECT_EQ(outcome.action, Action::ShowDialog);
+    EXPECT_EQ(outcome.action, Action::UseProfile);
+    EXPECT_EQ(outcome.name, "default");
+    EXPECT_EQ(outcome.dataFolder, dir.path());
     EXPECT_EQ(outcome.names, std::vector<std::string>{"default"});
     const UserProfile written = list.Load("default");
     EXPECT_EQ(written.dataFolder, dir.path());
     EXPECT_EQ(written.imageFile, dir.path() + "/Icons");
 
-    // The next start finds one profile and uses it without a dialog.
     const auto next = open("");
     EXPECT_EQ(next.action, Action::UseProfile);
     EXPECT_EQ(next.dataFolder, dir.path());
+}
+
+TEST_F(UserProfileSelectionTest, FirstRunWithMultiUserSwitchShowsTheDialog)
+{
+    const auto outcome = open("-m");
+    EXPECT_EQ(outcome.action, Action::ShowDialog);
+    EXPECT_EQ(outcome.names, std::vector<std::string>{"default"});
+    EXPECT_EQ(list.Load("default").dataFolder, dir.path());
 }
 
 TEST_F(UserProfileSelectionTest, FirstRunStillHonoursUserSwitch)

@@ -1,4 +1,9 @@
+#include "contact/Contact.h"
+#include "phonebook/PhoneBook.h"
+#include "settings/Options.h"
 #include "shell/MainWindow.h"
+#include "shell/options/OptionsDialog.h"
+#include "shell/options/OptionsForm.h"
 #include "widgets/CommandIds.h"
 #include "widgets/HelpWindow.h"
 
@@ -9,8 +14,12 @@
 #include "WidgetTest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -95,6 +104,34 @@ TEST_F(HelpMenuTest, HelpInTheOptionsDialogOpensItsPageAndTakesInput)
     window->HandleCommand(CommandId::kOptions);
     EXPECT_EQ(title, QStringLiteral("Opzioni"));
     EXPECT_TRUE(owned) << "while the dialog runs, the help is its window";
+}
+
+// Every tab of the options dialog has its section in the help, and every box is named there as the
+// dialog words it.
+TEST_F(HelpMenuTest, TheOptionsPageDescribesEveryTabAndBox)
+{
+    QTextDocument page;
+    page.setHtml(QString::fromStdString(test::readAll(std::string(QUILLON_HELP_SOURCE) + "/options.html")));
+    QStringList headings;
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 2)
+            headings << block.text();
+    }
+    const QString text = page.toPlainText().simplified();
+
+    PhoneBook book;
+    const Options options;
+    OptionsDialog dialog(OptionsForm::From(options), program.path(), book, Contact());
+    QTabWidget* tabs = dialog.tabs();
+    ASSERT_GT(tabs->count(), 0);
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_TRUE(headings.contains(tabs->tabText(i).remove(QLatin1Char('&'))))
+            << tabs->tabText(i).toStdString();
+        for (QCheckBox* box : tabs->widget(i)->findChildren<QCheckBox*>()) {
+            const QString label = box->text().remove(QLatin1Char('&')).simplified();
+            EXPECT_TRUE(text.contains(label)) << label.toStdString();
+        }
+    }
 }
 
 TEST_F(HelpMenuTest, WithoutItsPagesTheHelpSaysWhichFileIsMissing)

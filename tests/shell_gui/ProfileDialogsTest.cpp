@@ -132,35 +132,55 @@ protected:
 
 } // namespace
 
-TEST_F(ProfileDialogsTest, FirstRunListsDefaultAndOkNeedsASelection)
+TEST_F(ProfileDialogsTest, FirstRunGoesOnWithTheDefaultProfile)
 {
-    const auto outcome = ProfileSelection::Open(list, CommandLine(), Mode::Startup);
-    ASSERT_EQ(outcome.action, ProfileSelection::Action::ShowDialog);
-    EXPECT_EQ(list.Load("default").dataFolder, dir.path());
+    // The first start of an installed program: no users.ini, no question.
+    DialogGuard guard;
+    EXPECT_EQ(RunProfileSelection(nullptr, "", dir.path()), std::optional(dir.path()));
+    EXPECT_FALSE(guard.shown());
+    EXPECT_EQ(list.Names(), std::vector<std::string>{"default"});
     EXPECT_EQ(list.Load("default").imageFile, dir.file("Icons"));
+}
 
+TEST_F(ProfileDialogsTest, ALoneProfileIsChosenAndOkTakesIt)
+{
+    // Asked for with "-m" on the first run: the one profile there is stands chosen.
+    const auto outcome = ProfileSelection::Open(list, CommandLine("-m"), Mode::Startup);
+    ASSERT_EQ(outcome.action, ProfileSelection::Action::ShowDialog);
     ProfileSelectDialog dialog(list, Mode::Startup, outcome.names, std::string());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Seleziona l'utente");
     EXPECT_TRUE(child(&dialog, "exitButton")->isVisible());
     EXPECT_EQ(dialog.listedNames(), std::vector<std::string>{"default"});
-    EXPECT_FALSE(dialog.selectedName()); // listed, not chosen
+    EXPECT_EQ(dialog.selectedName(), std::optional<std::string>("default"));
+    saveScreenshot(&dialog, "profile_select_single");
+    click(&dialog, "okButton");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenFolder(), dir.path());
+}
+
+TEST_F(ProfileDialogsTest, AmongSeveralOkNeedsASelection)
+{
+    save(profile("Mario"));
+    save(profile("Luca"));
+    auto dialog = openDialog(Mode::Startup);
+    EXPECT_FALSE(dialog->selectedName()); // listed, not chosen
 
     box.expect("E' necessario selezionare\nun utente prima di continuare");
-    click(&dialog, "okButton");
+    click(dialog.get(), "okButton");
     box.verify();
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(box.shown().back().title, "Attenzione");
     EXPECT_EQ(box.shown().back().icon, MessageBox::Icon::Information);
 
-    // A double click on the profile chooses it.
-    auto* users = child<QListWidget>(&dialog, "userList");
-    ASSERT_TRUE(quillon::test::waitUntil([&] { return !users->visualItemRect(users->item(0)).isEmpty(); }));
-    const QRect rect = users->visualItemRect(users->item(0));
+    // A double click on a profile chooses it.
+    auto* users = child<QListWidget>(dialog.get(), "userList");
+    ASSERT_TRUE(quillon::test::waitUntil([&] { return !users->visualItemRect(users->item(1)).isEmpty(); }));
+    const QRect rect = users->visualItemRect(users->item(1));
     QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(users->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.chosenFolder(), dir.path());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->chosenFolder(), dir.file("dati/Mario"));
 }
 
 TEST_F(ProfileDialogsTest, ShortcutsSkipTheDialog)

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -222,6 +224,38 @@ TEST_F(QuickSendStripTest, TheRecipientsFollowThePhoneBookAndTheToolTipShowsTheN
     EXPECT_TRUE(list->toolTip().isEmpty());
 }
 
+// A name longer than the list is as wide keeps its beginning and loses its end; accented names sort
+// with their letter, as in an Italian index.
+TEST_F(QuickSendStripTest, LongNamesLoseTheirEndAndAccentedNamesSortWithTheirLetter)
+{
+    start();
+    addContact("\xC9lodie", "Martin", "347", "5550004");
+    addContact("Niccol\xF2", "", "347", "5550005");
+    Contact longest;
+    longest.nome = "Bartolomeo Massimiliano";
+    longest.cognome = "Della Gherardesca Buonarroti";
+    longest.descrizione = "ufficio acquisti di Firenze";
+    longest.oppref = "347";
+    longest.numero = "5550006";
+    window->phoneBook().AddContact(longest);
+    QComboBox* list = strip->recipients();
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->itemText(row);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Anna"),
+                                  QStringLiteral("Bartolomeo Massimiliano Della Gherardesca Buonarroti "
+                                                 "(ufficio acquisti di Firenze)"),
+                                  QString::fromUtf8("Élodie Martin"), QStringLiteral("Franco Rossi"),
+                                  QString::fromUtf8("Niccolò")}));
+
+    list->showPopup();
+    QListView* rows = qobject_cast<QListView*>(list->view());
+    ASSERT_TRUE(waitUntil([&] { return rows->isVisible(); }));
+    EXPECT_EQ(rows->textElideMode(), Qt::ElideRight);
+    test::saveScreenshot(rows->window(), QStringLiteral("strip-recipients-long-name"));
+    list->hidePopup();
+}
+
 // With "DifferentColors" the text shows where it will be cut: the second part red, the first black;
 // without it, all black. Colouring is no edit: the caret stays where it was.
 TEST_F(QuickSendStripTest, ATextLongerThanOneMessageShowsItsSecondPartRed)
@@ -310,18 +344,65 @@ TEST_F(QuickSendStripTest, ClosingTheStripFromItsMenuTurnsShowStripOff)
     EXPECT_EQ(window->strip()->recipients()->count(), 2);
 }
 
-// The logo leads to the strip's page; with no address to open, the error says so.
-TEST_F(QuickSendStripTest, TheLogoWithoutAnAddressSaysItCannotConnect)
+// Receives the addresses the desktop is asked to open, in place of the browser.
+class OpenedAddresses : public QObject
 {
+    Q_OBJECT
+public:
+    OpenedAddresses()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~OpenedAddresses() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+// The logo opens the program's web site, as installation.ini names it, without a word.
+TEST_F(QuickSendStripTest, TheLogoOpensTheProgramsWebSite)
+{
+    writeAll(program.file("installation.ini"), test::readAll(program.file("installation.ini")) +
+                                                   "ProgramAddress=http://quillon.example.org/sito/\n");
     ScriptedMessageBox boxes;
+    OpenedAddresses addresses;
     start();
-    boxes.expect("Impossibile collegarsi. Errore 2");
+    EXPECT_EQ(strip->InformationAddress(), "http://quillon.example.org/sito/");
     QTest::mouseClick(strip->logo(), Qt::LeftButton, {}, QPoint(10, 10));
-    boxes.verify();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Impossibile collegarsi. Errore 2");
-    EXPECT_EQ(boxes.shown()[0].title, "Attenzione");
-    EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Warning);
+    ASSERT_TRUE(waitUntil([&] { return !addresses.opened.empty(); }));
+    EXPECT_EQ(addresses.opened, QList<QUrl>{QUrl(QStringLiteral("http://quillon.example.org/sito/"))});
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Dragged to the other edge, the strip stays there: the options know it at once, and so does the file
+// the next start reads.
+TEST_F(QuickSendStripTest, TheEdgeTheStripIsMovedToIsKept)
+{
+    start();
+    EXPECT_EQ(window->options().defPos, AppBarEdge::kTop);
+    strip->SetEdge(AppBarEdge::kBottom);
+    EXPECT_EQ(window->options().defPos, AppBarEdge::kBottom);
+    EXPECT_EQ(OptionsForm::From(window->options()).defPos, AppBarEdge::kBottom);
+    Options saved;
+    saved.SetFilePath(data.file("options.ini"));
+    saved.LoadAll();
+    EXPECT_EQ(saved.defPos, AppBarEdge::kBottom);
+    // The rest of the file is as the user left it.
+    EXPECT_TRUE(saved.showStrip);
+    EXPECT_FALSE(saved.useTimer);
+
+    // The next start docks it there.
+    window.reset();
+    window = std::make_unique<MainWindow>(test::startIn(program, data));
+    ASSERT_TRUE(window->Initialize());
+    ASSERT_NE(window->strip(), nullptr);
+    EXPECT_EQ(window->strip()->State().edge, AppBarEdge::kBottom);
 }
 
 // The same text to the same number reaches the gateway in the same parts whether it was written on the
@@ -386,3 +467,5 @@ TEST_F(QuickSendStripTest, TheOptionsPageSaysWhenTheStripCannotDock)
 }
 
 } // namespace
+
+#include "QuickSendStripTest.moc"

@@ -3,6 +3,7 @@
 #include "phonebook/PhoneBook.h"
 #include "platform/X11Desktop.h"
 #include "settings/Credentials.h"
+#include "settings/Options.h"
 #include "shell/MainWindow.h"
 #include "strip/QuickSendStrip.h"
 #include "strip/QuickSendTextEdit.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -125,4 +127,35 @@ TEST_F(QuickSendStripDockTest, TheStripDocksAtTheBottomSlidesOutWhenHiddenAndSho
     QTest::qWait(200);
     saveScreen(QStringLiteral("strip_menu"));
     menu->close();
+}
+
+// Dragged from the bottom to the top, the strip stays at the top: in the options at once, and in the
+// file the next start reads.
+TEST_F(QuickSendStripDockTest, TheStripDraggedToTheTopStaysThere)
+{
+    ASSERT_TRUE(waitUntil([&] { return strip->geometry().bottom() == screen.height() - 1; }));
+    ASSERT_EQ(window->options().defPos, AppBarEdge::kBottom);
+    // Taken by the part between the logo and the list, which belongs to no control.
+    const QPoint grip(strip->logo()->geometry().right() + 2, strip->height() / 2);
+    QTest::mousePress(strip, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(strip, grip + QPoint(0, -30));
+    QTest::mouseMove(strip, strip->mapFromGlobal(QPoint(screen.width() / 2, screen.height() / 4)));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->mapFromGlobal(QPoint(screen.width() / 2, 100)));
+    EXPECT_EQ(strip->State().edge, AppBarEdge::kTop);
+    ASSERT_TRUE(waitUntil([&] { return strip->geometry().top() == 0 && !strip->IsSliding(); }))
+        << strip->geometry().top();
+    // What the desktop shows: the band at the top of the screen, taken from maximised windows.
+    const auto band = static_cast<uint32_t>(strip->winId());
+    EXPECT_TRUE(waitUntil([&] { return desktop->FrameGeometry(band).top() == 0; }))
+        << desktop->FrameGeometry(band).top();
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->WorkArea().top() == native(strip->geometry().bottom() + 1);
+    })) << desktop->WorkArea().top();
+    EXPECT_EQ(window->options().defPos, AppBarEdge::kTop);
+    Options saved;
+    saved.SetFilePath(data.file("options.ini"));
+    saved.LoadAll();
+    EXPECT_EQ(saved.defPos, AppBarEdge::kTop);
+    QTest::qWait(200);
+    saveScreen(QStringLiteral("strip_dragged_to_top"));
 }

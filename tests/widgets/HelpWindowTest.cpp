@@ -61,6 +61,18 @@ TEST_F(HelpWindowTest, OpensAtThePageAskedForAndGoesBackForwardAndToTheIndex)
     EXPECT_EQ(help->browser()->documentTitle(), QStringLiteral("Controllo messaggi"));
 }
 
+TEST_F(HelpWindowTest, ThePageTitledAsTheHelpNamesItOnce)
+{
+    test::writeAll(folder.file("index.html"), "<html><head><title>Guida di Quillon</title></head><body>"
+                                              "<h1>Guida di Quillon</h1></body></html>");
+    ASSERT_TRUE(HelpWindow::Open(path(), QStringLiteral("index.html")));
+    EXPECT_EQ(HelpWindow::Current()->windowTitle(), QStringLiteral("Guida di Quillon"));
+    ASSERT_TRUE(HelpWindow::Open(path(), QStringLiteral("coda.html")));
+    EXPECT_EQ(HelpWindow::Current()->windowTitle(), QStringLiteral("Guida di Quillon - Controllo messaggi"));
+    HelpWindow::Current()->resize(560, 300);
+    test::saveScreenshot(HelpWindow::Current(), QStringLiteral("help_window"));
+}
+
 TEST_F(HelpWindowTest, AMissingPageNamesTheFileAndOpensNothing)
 {
     test::ScriptedMessageBox boxes;
