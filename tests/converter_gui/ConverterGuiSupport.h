@@ -67,9 +67,10 @@ inline void expectNothingClipped(QWidget& window)
             continue;
         auto* label = qobject_cast<QLabel*>(widget);
         const bool oneLine = label && !label->wordWrap();
-        if (oneLine || qobject_cast<QAbstractButton*>(widget))
+        if (oneLine || qobject_cast<QAbstractButton*>(widget)) {
             EXPECT_GE(widget->width(), widget->sizeHint().width())
                 << widget->objectName().toStdString() << " " << widget->metaObject()->className();
+        }
     }
 }
 

@@ -178,7 +178,8 @@ TEST(ContactSortTest, NameOrderAgreesWithTheItalianCollator)
                                  QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()))));
         ASSERT_EQ(NameOrder::Compare(a, b), expected) << '"' << a << "\" \"" << b << '"';
         uint64_t ka = 0, kb = 0;
-        if (NameOrder::PrefixKey(a, 8, ka) && NameOrder::PrefixKey(b, 8, kb) && ka != kb)
+        if (NameOrder::PrefixKey(a, 8, ka) && NameOrder::PrefixKey(b, 8, kb) && ka != kb) {
             ASSERT_EQ(ka < kb ? -1 : 1, expected) << '"' << a << "\" \"" << b << '"';
+        }
     }
 }

@@ -204,3 +204,18 @@ TEST(DefaultRecipientChoicesTest, SortedByTextStartingAtTheLastMatchingContact)
     EXPECT_EQ(DefaultRecipientChoices(book, contact("Nessuno", "", "9")).Initial(), -1);
     EXPECT_EQ(choices.ContactAt(-1), nullptr);
 }
+
+TEST(DefaultRecipientChoicesTest, AccentedNamesSortWithTheirLetter)
+{
+    PhoneBook book;
+    book.AddContact(contact("Niccol\xF2", "", "1"));
+    book.AddContact(contact("\xC9lodie", "", "2"));
+    book.AddContact(contact("Franco", "", "3"));
+    book.AddContact(contact("Elena", "", "4"));
+
+    DefaultRecipientChoices choices(book, contact("", "", ""));
+    std::vector<std::string> firstLetters;
+    for (const auto& e : choices.Entries())
+        firstLetters.push_back(e.text.substr(0, 2));
+    EXPECT_EQ(firstLetters, (std::vector<std::string>{"El", "\xC9l", "Fr", "Ni"}));
+}

@@ -1,7 +1,7 @@
 #include "shell/options/DefaultRecipientChoices.h"
 
 #include "common/QtText.h"
-#include "phonebook/ContactSort.h"
+#include "phonebook/NameOrder.h"
 #include "phonebook/PhoneBook.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ DefaultRecipientChoices::DefaultRecipientChoices(const PhoneBook& phoneBook, con
             chosen = &contact;
     }
     std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        return ContactSort::CompareNoCase(a.text, b.text) < 0;
+        return NameOrder::Compare(a.text, b.text) < 0;
     });
     if (chosen) {
         const auto it = std::find_if(m_entries.begin(), m_entries.end(),
