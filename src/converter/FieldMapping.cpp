@@ -1,6 +1,8 @@
 #include "converter/FieldMapping.h"
+#include "converter/ImportedText.h"
 
 #include "common/Cp1252.h"
+#include "converter/ImportedText.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -23,15 +25,6 @@ const std::initializer_list<std::string_view> kNames[FieldMapping::kFieldCount] 
     {"Data di nascita", "Compleanno", "Birthday", "Birth Date", "Date of Birth"},
 };
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 int FieldMapping::LargestColumn() const
@@ -45,7 +38,7 @@ FieldMapping FieldMapping::FromColumnNames(const std::vector<std::string>& names
     for (int field = 0; field < kFieldCount; ++field) {
         for (std::string_view known : kNames[field]) {
             const auto found = std::find_if(names.begin(), names.end(), [known](const std::string& name) {
-                return Cp1252::equalsIgnoringCase(trimmed(name), known);
+                return Cp1252::equalsIgnoringCase(ImportedText::Trimmed(name), known);
             });
             if (found != names.end()) {
                 mapping.column[field] = static_cast<int>(found - names.begin());

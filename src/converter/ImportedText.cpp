@@ -70,4 +70,13 @@ bool ImportedText::ReadFile(const std::string& path, std::string& bytes, std::st
     return false;
 }
 
+std::string_view ImportedText::Trimmed(std::string_view field)
+{
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+        field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+        field.remove_suffix(1);
+    return field;
+}
+
 } // namespace quillon

@@ -19,15 +19,6 @@ std::string upper(std::string_view text)
     return out;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The physical lines, without their line ends.
 std::vector<std::string_view> physicalLines(std::string_view bytes)
 {
@@ -172,13 +163,13 @@ std::string toWindows1252(std::string_view bytes, const std::string& charset, co
 void addTypes(std::vector<std::string>& types, std::string_view list)
 {
     for (std::string_view type : splitOutsideQuotes(list, ',')) {
-        type = trimmed(type);
+        type = ImportedText::Trimmed(type);
         if (type.size() >= 2 && type.front() == '"' && type.back() == '"')
             type = type.substr(1, type.size() - 2);
         // TYPE="cell,voice" is one quoted list.
         for (std::string_view part : splitOutsideQuotes(type, ','))
-            if (!trimmed(part).empty())
-                types.push_back(upper(trimmed(part)));
+            if (!ImportedText::Trimmed(part).empty())
+                types.push_back(upper(ImportedText::Trimmed(part)));
     }
 }
 
@@ -210,11 +201,11 @@ std::vector<VCardReader::Card> VCardReader::Parse(std::string_view bytes)
             continue;
         const std::vector<std::string_view> head =
             splitOutsideQuotes(std::string_view(line).substr(0, colon), ';');
-        std::string name = upper(trimmed(head[0]));
+        std::string name = upper(ImportedText::Trimmed(head[0]));
         if (const size_t dot = name.rfind('.'); dot != std::string::npos)
             name.erase(0, dot + 1);
         const std::string_view rawValue = std::string_view(line).substr(colon + 1);
-        if (name == "BEGIN" && upper(trimmed(rawValue)) == "VCARD") {
+        if (name == "BEGIN" && upper(ImportedText::Trimmed(rawValue)) == "VCARD") {
             cards.emplace_back();
             inCard = true;
             continue;
@@ -227,7 +218,7 @@ std::vector<VCardReader::Card> VCardReader::Parse(std::string_view bytes)
         }
         Card& card = cards.back();
         if (name == "VERSION") {
-            card.version = std::string(trimmed(rawValue));
+            card.version = std::string(ImportedText::Trimmed(rawValue));
             continue;
         }
         Property property;
@@ -235,7 +226,7 @@ std::vector<VCardReader::Card> VCardReader::Parse(std::string_view bytes)
         std::string charset;
         bool quotedPrintable = false;
         for (size_t k = 1; k < head.size(); ++k) {
-            const std::string_view parameter = trimmed(head[k]);
+            const std::string_view parameter = ImportedText::Trimmed(head[k]);
             const size_t equals = parameter.find('=');
             if (equals == std::string_view::npos) {
                 // 2.1's bare parameters: an encoding or a type.
@@ -246,8 +237,8 @@ std::vector<VCardReader::Card> VCardReader::Parse(std::string_view bytes)
                     property.types.push_back(bare);
                 continue;
             }
-            const std::string key = upper(trimmed(parameter.substr(0, equals)));
-            const std::string_view value = trimmed(parameter.substr(equals + 1));
+            const std::string key = upper(ImportedText::Trimmed(parameter.substr(0, equals)));
+            const std::string_view value = ImportedText::Trimmed(parameter.substr(equals + 1));
             if (key == "TYPE")
                 addTypes(property.types, value);
             else if (key == "ENCODING")
