@@ -1,5 +1,4 @@
 #include "converter/FieldMapping.h"
-#include "converter/ImportedText.h"
 
 #include "common/Cp1252.h"
 #include "converter/ImportedText.h"
