@@ -10,78 +10,21 @@ demo folder, where F1 looks for them. Runs the built program on Qt's offscreen p
 
 import os
 import re
-import signal
 import socket
-import subprocess
 import sys
 import tempfile
-import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from demo_run import Demo, demo_env, read
+
 DEMO_KEYS = ("GatewayHost", "GatewayPort", "WebSiteHost", "WebSitePort", "MakerAddress", "ProgramAddress")
-
-
-def read(path):
-    try:
-        with open(path) as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def port_of(text):
-    found = re.search(r"^GatewayPort=(\d+)$", text or "", re.M)
-    return int(found.group(1)) if found else None
-
-
-def answers(port):
-    if port is None:
-        return False
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=2):
-            return True
-    except OSError:
-        return False
-
-
-class Demo:
-    """One scripts/run.sh in its own process group, stopped as Ctrl+C in its terminal would."""
-
-    def __init__(self, env):
-        self.process = subprocess.Popen(["sh", os.path.join(ROOT, "scripts", "run.sh"), "-u", "demo"], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         start_new_session=True)
-
-    def wait_for_gateway(self, ini, taken_port):
-        """The port installation.ini names once the simulator answers there; None when it never does."""
-        deadline = time.time() + 30
-        while time.time() < deadline and self.process.poll() is None:
-            port = port_of(read(ini))
-            if port != taken_port and answers(port):
-                return port
-            time.sleep(0.1)
-        return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGINT)
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(timeout=30)
 
 
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         demo = os.path.join(work, "demo")
-        runtime = os.path.join(work, "runtime")
         os.makedirs(demo)
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUILLON_RUN_SKIP_BUILD="1", QUILLON_DEMO_DIR=demo,
-                   XDG_RUNTIME_DIR=runtime, HOME=work)
-        env.pop("QUILLON_HOME", None)
+        env = demo_env(work, demo)
 
         # A port held by another program: the demo cannot take the one the file names.
         holder = socket.socket()
