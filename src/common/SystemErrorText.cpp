@@ -41,17 +41,17 @@ constexpr Reason kReasons[] = {
 
 } // namespace
 
-std::string SystemErrorText::of(int error)
+std::string SystemErrorText::Of(int error)
 {
     if (error == 0)
         return {};
     for (const Reason& r : kReasons)
         if (r.error == error && StringTable::has(r.text))
             return StringTable::text(r.text);
-    return systemText(error);
+    return SystemText(error);
 }
 
-std::string SystemErrorText::systemText(int error)
+std::string SystemErrorText::SystemText(int error)
 {
     char buffer[256] = {};
 #ifdef _WIN32

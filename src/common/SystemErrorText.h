@@ -11,9 +11,9 @@ class SystemErrorText
 {
 public:
     // errno value: its text; 0 gives an empty text.
-    static std::string of(int error);
+    static std::string Of(int error);
     // The C library's text for the error in the locale of the run (converted to Windows-1252).
-    static std::string systemText(int error);
+    static std::string SystemText(int error);
 };
 
 } // namespace quillon

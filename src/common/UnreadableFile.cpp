@@ -53,7 +53,7 @@ UnreadableFile UnreadableFile::AfterFailedRead(const std::string& path)
 
 std::string UnreadableFile::Reason() const
 {
-    return SystemErrorText::of(m_error);
+    return SystemErrorText::Of(m_error);
 }
 
 void UnreadableFile::TellAtLoad() const

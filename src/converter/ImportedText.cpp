@@ -66,7 +66,7 @@ bool ImportedText::ReadFile(const std::string& path, std::string& bytes, std::st
         return true;
     const int reason = errno != 0 ? errno : EIO;
     error = StringTable::filled(ConverterTexts::kCannotOpenFile,
-                                {ToWindows1252(path), SystemErrorText::of(reason)});
+                                {ToWindows1252(path), SystemErrorText::Of(reason)});
     return false;
 }
 

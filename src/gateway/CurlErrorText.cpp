@@ -32,7 +32,7 @@ constexpr Reason kReasons[] = {
 
 } // namespace
 
-std::string CurlErrorText::of(CURLcode code)
+std::string CurlErrorText::Of(CURLcode code)
 {
     for (const Reason& r : kReasons)
         if (r.code == code)
@@ -40,7 +40,7 @@ std::string CurlErrorText::of(CURLcode code)
     return StringTable::filled(kUnknownCodeText, {std::to_string(static_cast<int>(code))});
 }
 
-std::string CurlErrorText::silence(long milliseconds)
+std::string CurlErrorText::Silence(long milliseconds)
 {
     return StringTable::filled(kSilenceText, {std::to_string(milliseconds)});
 }

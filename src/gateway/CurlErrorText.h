@@ -11,9 +11,9 @@ namespace quillon {
 class CurlErrorText
 {
 public:
-    static std::string of(CURLcode code);
+    static std::string Of(CURLcode code);
     // A request whose peer stayed silent longer than allowed.
-    static std::string silence(long milliseconds);
+    static std::string Silence(long milliseconds);
 };
 
 } // namespace quillon

@@ -74,7 +74,7 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
     if (!m_easy) {
         result.code = CURLE_FAILED_INIT;
         result.errorText = curl_easy_strerror(result.code);
-        result.reason = CurlErrorText::of(result.code);
+        result.reason = CurlErrorText::Of(result.code);
         return result;
     }
     m_errorBuffer[0] = 0;
@@ -118,10 +118,10 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
     if (m_silent && !result.aborted) {
         result.code = CURLE_OPERATION_TIMEDOUT;
         result.errorText = "Operation timed out: no answer for " + std::to_string(m_silenceMs) + " ms";
-        result.reason = CurlErrorText::silence(m_silenceMs);
+        result.reason = CurlErrorText::Silence(m_silenceMs);
     } else if (result.code != CURLE_OK) {
         result.errorText = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(result.code);
-        result.reason = CurlErrorText::of(result.code);
+        result.reason = CurlErrorText::Of(result.code);
     }
     return result;
 }

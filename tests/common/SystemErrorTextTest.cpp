@@ -53,17 +53,17 @@ TEST(SystemErrorTextTest, TheCommonReasonsAreItalianWhateverTheLocale)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::strerror(c.error));
-        EXPECT_EQ(SystemErrorText::of(c.error), Cp1252::fromUtf8(c.text));
+        EXPECT_EQ(SystemErrorText::Of(c.error), Cp1252::fromUtf8(c.text));
     }
-    EXPECT_EQ(SystemErrorText::of(0), "");
+    EXPECT_EQ(SystemErrorText::Of(0), "");
 }
 
 TEST(SystemErrorTextTest, AnyOtherReasonIsTheCLibrarysText)
 {
     CLocale english;
-    EXPECT_EQ(SystemErrorText::of(ECONNREFUSED), "Connection refused");
-    EXPECT_EQ(SystemErrorText::of(ECONNREFUSED), SystemErrorText::systemText(ECONNREFUSED));
-    EXPECT_FALSE(SystemErrorText::of(123456).empty()) << "an unknown number still says something";
+    EXPECT_EQ(SystemErrorText::Of(ECONNREFUSED), "Connection refused");
+    EXPECT_EQ(SystemErrorText::Of(ECONNREFUSED), SystemErrorText::SystemText(ECONNREFUSED));
+    EXPECT_FALSE(SystemErrorText::Of(123456).empty()) << "an unknown number still says something";
 }
 
 // The message of a file that cannot be read gives its reason in Italian.

@@ -319,14 +319,14 @@ TEST_F(HttpEngineTest, NetworkFailuresAreToldInItalianAndTheRequestLogKeepsTheLi
 TEST(CurlErrorTextTest, EveryCodeHasAnItalianText)
 {
     for (int code = 1; code < CURL_LAST; ++code) {
-        const std::string text = CurlErrorText::of(static_cast<CURLcode>(code));
+        const std::string text = CurlErrorText::Of(static_cast<CURLcode>(code));
         SCOPED_TRACE(curl_easy_strerror(static_cast<CURLcode>(code)));
         EXPECT_FALSE(text.empty());
         EXPECT_NE(text, curl_easy_strerror(static_cast<CURLcode>(code)));
     }
-    EXPECT_EQ(CurlErrorText::of(CURLE_GOT_NOTHING), "Il server non ha inviato alcuna risposta");
-    EXPECT_EQ(CurlErrorText::of(CURLE_RECV_ERROR), "Errore nella ricezione dei dati dalla rete");
-    EXPECT_EQ(CurlErrorText::of(CURLE_TOO_MANY_REDIRECTS), "Errore di rete (codice 47)");
+    EXPECT_EQ(CurlErrorText::Of(CURLE_GOT_NOTHING), "Il server non ha inviato alcuna risposta");
+    EXPECT_EQ(CurlErrorText::Of(CURLE_RECV_ERROR), "Errore nella ricezione dei dati dalla rete");
+    EXPECT_EQ(CurlErrorText::Of(CURLE_TOO_MANY_REDIRECTS), "Errore di rete (codice 47)");
 }
 
 TEST_F(HttpEngineTest, HostNameThatDoesNotResolveCannotConnect)
