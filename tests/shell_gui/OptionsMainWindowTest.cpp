@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -474,6 +475,14 @@ TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpCannotBeTickedA
     runOptions([&](OptionsDialog& dialog) {
         auto* box = on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086);
         saysWhy(box);
+        // The time-out field under it, and the field's label, are greyed with it.
+        auto* timeout = on<QLineEdit>(dialog, OptionsDialog::kConnectionPage, 1100);
+        EXPECT_FALSE(timeout->isEnabled());
+        for (QLabel* label : timeout->parentWidget()->findChildren<QLabel*>()) {
+            if (label->buddy() == timeout) {
+                EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+            }
+        }
         dialog.tabs()->setCurrentIndex(OptionsDialog::kConnectionPage);
         test::saveScreenshot(&dialog, QStringLiteral("options_connection_without_dial_up"));
         box->click();

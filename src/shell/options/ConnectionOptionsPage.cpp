@@ -23,7 +23,7 @@ ConnectionOptionsPage::ConnectionOptionsPage(QWidget* parent)
           newCheckBox(1104, QStringLiteral("Modalità Debug  dettagliata (ancora meno consigliata)")))
 {
     nameControl(m_timeout, 1100);
-    auto* timeoutLabel =
+    auto* timeoutLabel = m_timeoutLabel =
         new QLabel(QStringLiteral("Tempo massimo tra i messaggi senza disconnettersi (in sec)"), this);
     timeoutLabel->setBuddy(m_timeout);
     timeoutLabel->setWordWrap(true);
@@ -60,6 +60,7 @@ void ConnectionOptionsPage::applyRules()
 {
     m_useTimer->setEnabled(!m_sendJustConnected->isChecked());
     m_timeout->setEnabled(m_autoDisconnect->isChecked());
+    m_timeoutLabel->setEnabled(m_timeout->isEnabled());
     m_detailedDebug->setEnabled(m_debug->isChecked());
 }
 

@@ -2,6 +2,8 @@
 
 #include "shell/options/OptionsPage.h"
 
+class QLabel;
+
 namespace quillon {
 
 // "Connessione": when messages go out, error windows, disconnecting, the request log.
@@ -27,6 +29,7 @@ private:
     QCheckBox* m_noBeep;
     QCheckBox* m_autoDisconnect;
     QLineEdit* m_timeout;
+    QLabel* m_timeoutLabel = nullptr;
     QCheckBox* m_debug;
     QCheckBox* m_detailedDebug;
 };
