@@ -6,6 +6,8 @@
 // the data folder: a folder on /dev/shm measures the worker's own work, a folder on the disk adds the
 // flushes. Default: /tmp.
 
+#include "delivery/RouteRegistry.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
@@ -85,8 +87,10 @@ public:
         InstallationSettings settings;
         settings.gatewayHost = "127.0.0.1";
         settings.gatewayPort = m_sim.port();
-        m_provider = SendSmartProvider::BuiltIn(settings);
-        m_engine.Configure(HttpEngine::kAccessDirect, "", 0, true);
+        auto route = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(settings));
+        m_route = route.get();
+        m_routes.Add(std::move(route));
+        m_route->Engine().Configure(HttpEngine::kAccessDirect, "", 0, true);
         Credentials(m_dir).SaveCredentials("Marrowby", "mario", "segreta");
         m_options.useTimer = false;
         m_options.sendJustConnected = false;
@@ -126,7 +130,7 @@ public:
     {
         QuietObserver observer;
         SilentSound sound;
-        SendWorker worker(queue, m_provider, m_engine, m_options, sound, observer);
+        SendWorker worker(queue, m_routes, m_options, sound, observer);
         worker.SetClock([] { return 1700000000; });
         const auto start = Clock::now();
         if (!worker.StartSending(true))
@@ -148,16 +152,16 @@ public:
             sms.password = "segreta";
             const std::string body = sms.Body();
             const std::string text =
-                m_provider.PartText(sms, body, 1, 1, 0, static_cast<uint32_t>(body.size()));
-            bodies.push_back(m_provider.RequestBody(sms, "TEXT", text, 1, 1,
-                                                    m_provider.maxChars - static_cast<int>(body.size())));
+                m_route->Provider().PartText(sms, body, 1, 1, 0, static_cast<uint32_t>(body.size()));
+            bodies.push_back(m_route->Provider().RequestBody(
+                sms, "TEXT", text, 1, 1, m_route->Provider().maxChars - static_cast<int>(body.size())));
         }
         return bodies;
     }
 
     double runCurl(const std::vector<std::string>& bodies)
     {
-        const std::string url = "http://127.0.0.1:" + std::to_string(m_sim.port()) + m_provider.page;
+        const std::string url = "http://127.0.0.1:" + std::to_string(m_sim.port()) + m_route->Provider().page;
         const auto start = Clock::now();
         for (const std::string& body : bodies) {
             CURL* curl = curl_easy_init();
@@ -184,7 +188,7 @@ public:
         for (SmsRecord sms : records) {
             sms.login = "mario";
             sms.password = "segreta";
-            if (!m_provider.Send(m_engine, sms, 0))
+            if (!m_route->Provider().Send(m_route->Engine(), sms, 0))
                 throw std::runtime_error("the provider was refused");
         }
         return std::chrono::duration<double>(Clock::now() - start).count();
@@ -204,8 +208,8 @@ private:
     quillon::bench::Folder m_folder{benchFolderBase()};
     const std::string m_dir = m_folder.path();
     GatewaySim m_sim;
-    HttpEngine m_engine;
-    SendSmartProvider m_provider;
+    RouteRegistry m_routes;
+    GatewayRoute* m_route = nullptr;
     Options m_options;
 };
 

@@ -2,7 +2,8 @@
 """Checks that the code's layers point down only.
 
 Every `#include "dir/..."` in src/, app/ and tools/ must name a folder at the same level or below the
-including file's folder in LAYERS. Model files (the sources CMake gives to quillon_model, and their
+including file's folder in LAYERS. In src/delivery/ the route families (its subfolders) sit beside each
+other above the interface: the interface includes no family, and no family includes another. Model files (the sources CMake gives to quillon_model, and their
 headers) must not include a widget: a header of a file built into quillon_gui, a header of src/widgets/,
 or a Qt Widgets header. Prints every offending line as file:line and exits 1 when there is one.
 
@@ -21,6 +22,7 @@ LAYERS = [
     "message",    # the SMS record, its splitting, placeholders and counters
     "settings",   # the user's options and stored gateway logins
     "gateway",    # provider model, HTTP engine, gateway protocol, news check
+    "delivery",   # the route interface, outcome, capabilities and registry; one subfolder per route family
     "widgets",    # widget foundations: message boxes, choosers, command numbers and menus, icons
     "phonebook",  # phonebook and its files, phonebook page, search, phone import
     "compose",    # compose page and its text tools
@@ -43,6 +45,24 @@ def layer_of(rel):
     if parts[0] in ("app", "tools"):
         return TOP
     return None
+
+
+def delivery_family(rel):
+    """The route family (subfolder of src/delivery/) a path is in, "" for the interface, None elsewhere."""
+    parts = rel.split("/")
+    if len(parts) > 2 and parts[0] == "src" and parts[1] == "delivery":
+        return parts[2] if len(parts) > 3 else ""
+    return None
+
+
+def delivery_family_error(rel, target):
+    own = delivery_family(rel)
+    other = delivery_family("src/" + target)
+    if own is None or other is None or own == other or other == "":
+        return None
+    if own == "":
+        return 'the route interface includes "%s" of the family %s/' % (target, other)
+    return 'route family %s/ includes "%s" of the family %s/' % (own, target, other)
 
 
 def library_files(root):
@@ -105,7 +125,10 @@ def check(root, qt_dir=None):
                     if folder not in LAYERS:
                         errors.append('%s: "%s" is in no declared layer' % (where, target))
                         continue
-                    if LAYERS.index(folder) > rank:
+                    family_error = delivery_family_error(rel, target)
+                    if family_error:
+                        errors.append("%s: %s" % (where, family_error))
+                    elif LAYERS.index(folder) > rank:
                         own = LAYERS[rank] if rank < TOP else rel.split("/")[0]
                         errors.append('%s: %s/ includes "%s", which is above it' % (where, own, target))
                     elif is_model:

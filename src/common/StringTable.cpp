@@ -20,15 +20,16 @@ struct Entry
 constexpr Entry kEntries[] = {
 #include "common/strings/common.inc"
 #include "common/strings/compose.inc"
+#include "common/strings/converter.inc"
+#include "common/strings/converter_window.inc"
+#include "common/strings/delivery.inc"
+#include "common/strings/errors.inc"
 #include "common/strings/gateway.inc"
+#include "common/strings/help.inc"
 #include "common/strings/phonebook.inc"
 #include "common/strings/queue.inc"
 #include "common/strings/shell.inc"
 #include "common/strings/strip.inc"
-#include "common/strings/converter.inc"
-#include "common/strings/converter_window.inc"
-#include "common/strings/help.inc"
-#include "common/strings/errors.inc"
 };
 
 using Table = std::unordered_map<int, std::string>;

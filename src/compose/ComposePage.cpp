@@ -54,8 +54,6 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* kProviderName = "Marrowby";
-
 // Commands of the text tools and the templates.
 bool isTextToolCommand(int id)
 {
@@ -149,7 +147,7 @@ ComposePage::ComposePage(ComposePageSetup setup, QWidget* parent)
     m_list->SelectContact(m_templ.recipient);
 
     // 5: the provider and the counters' limit.
-    m_templ.provider = kProviderName;
+    m_templ.provider = m_setup.provider.name;
     m_setup.counters.maxLength = m_setup.provider.maxChars;
     m_setup.counters.charsLeft = m_setup.provider.maxChars;
 

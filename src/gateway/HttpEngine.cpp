@@ -74,12 +74,6 @@ HttpEngine::~HttpEngine()
     CloseAll();
 }
 
-HttpEngine& HttpEngine::instance()
-{
-    static HttpEngine engine;
-    return engine;
-}
-
 void HttpEngine::setSettings(HttpEngineSettings settings)
 {
     std::lock_guard lock(m_mutex);

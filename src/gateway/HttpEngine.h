@@ -46,7 +46,8 @@ struct HttpFetch
     std::string body; // the answer's bytes as received
 };
 
-// The process-wide HTTP client: three sessions by user agent and two reusable connection slots.
+// An HTTP client: three sessions by user agent and two reusable connection slots. The news check and
+// each route that speaks HTTP own one.
 // Connect, Request and Disconnect run on the send worker thread; CloseConnections may be called
 // from any thread and makes a request in progress on that slot fail at once.
 class HttpEngine
@@ -69,9 +70,6 @@ public:
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;
     HttpEngine& operator=(const HttpEngine&) = delete;
-
-    // The one engine of the program.
-    static HttpEngine& instance();
 
     void setSettings(HttpEngineSettings settings);
     // Not owned; nullptr: a 407 answer gives the request up.

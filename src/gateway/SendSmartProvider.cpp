@@ -55,7 +55,7 @@ private:
 SendSmartProvider SendSmartProvider::BuiltIn(const InstallationSettings& settings)
 {
     SendSmartProvider p;
-    p.name = "Marrowby";
+    p.name = kBuiltInName;
     p.needsLogin = true;
     p.maxChars = 160;
     p.textMode = 3;

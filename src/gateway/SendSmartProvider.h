@@ -28,6 +28,8 @@ public:
     static constexpr int kNoPartsText = 32961;
     static constexpr int kNoConnectionText = 32802;
     static constexpr int kEmptyAnswerText = 32962;
+    // The name of the program's own gateway (BuiltIn).
+    static constexpr const char* kBuiltInName = "Marrowby";
 
     // A part counts as sent when the answer contains this text; empty: no check.
     std::string successMarker;

@@ -52,8 +52,8 @@ QueuePage::QueuePage(QueuePageSetup setup, QWidget* parent)
         m_ownSound = std::make_unique<CanberraSoundPlayer>();
         sound = m_ownSound.get();
     }
-    m_worker = std::make_unique<SendWorker>(m_queue, *m_setup.provider, *m_setup.engine, *m_setup.options,
-                                            *sound, static_cast<SendWorkerObserver&>(*this));
+    m_worker = std::make_unique<SendWorker>(m_queue, *m_setup.routes, *m_setup.options, *sound,
+                                            static_cast<SendWorkerObserver&>(*this));
     m_worker->SetProgramFolder(m_setup.programFolder);
     const ConnectionControl* connection = m_setup.connection;
     // The periodic check may just have found the machine online: then it is not asked twice.

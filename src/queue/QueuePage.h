@@ -24,11 +24,10 @@ class QTimer;
 namespace quillon {
 
 class ConnectionControl;
-class GatewayProvider;
-class HttpEngine;
 class Options;
 class QueueCommands;
 class QueueTree;
+class RouteRegistry;
 class SoundPlayer;
 
 // What the queue page works with; nothing is owned, everything outlives the page.
@@ -36,8 +35,8 @@ struct QueuePageSetup
 {
     std::string dataFolder;    // the queue's files
     std::string programFolder; // the sounds
-    const GatewayProvider* provider = nullptr;
-    HttpEngine* engine = nullptr;
+    // The ways out; each message goes through the one it names.
+    const RouteRegistry* routes = nullptr;
     Options* options = nullptr;
     // nullptr: always online, nothing to hang up.
     const ConnectionControl* connection = nullptr;

@@ -2,8 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/MessageBox.h"
-#include "gateway/GatewayProvider.h"
-#include "gateway/HttpEngine.h"
+#include "delivery/RouteRegistry.h"
 #include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
@@ -14,6 +13,7 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -28,17 +28,18 @@ class SendWorker::StoredLogin
 public:
     explicit StoredLogin(const std::string& dataFolder) : m_credentials(dataFolder) {}
 
-    // True, with both filled, when a valid entry exists.
-    bool Load(std::string& login, std::string& password)
+    // True, with both filled, when a valid entry exists in the route's section.
+    bool Load(const std::string& route, std::string& login, std::string& password)
     {
         struct stat st = {};
         const bool exists = ::stat(m_credentials.FilePath().c_str(), &st) == 0;
         const Signature now{exists, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-        if (!m_known || !(now == m_signature)) {
+        if (!m_known || !(now == m_signature) || route != m_route) {
             m_login.clear();
             m_password.clear();
-            m_found = m_credentials.LoadCredentials(kLoginProvider, m_login, m_password);
+            m_found = m_credentials.LoadCredentials(route, m_login, m_password);
             m_signature = now;
+            m_route = route;
             m_known = true;
         }
         if (m_found) {
@@ -63,6 +64,7 @@ private:
     Credentials m_credentials;
     bool m_known = false;
     Signature m_signature{};
+    std::string m_route;
     bool m_found = false;
     std::string m_login;
     std::string m_password;
@@ -80,12 +82,13 @@ struct SendWorker::RunState
     int32_t dueCheckTime = 0;
     // Due time of the record at which the loop stopped.
     int32_t stopDueTime = 0;
+    // The routes this run has begun, to end them with it.
+    std::set<DeliveryRoute*> begun;
 };
 
-SendWorker::SendWorker(SmsQueue& queue, const GatewayProvider& provider, HttpEngine& engine, Options& options,
-                       SoundPlayer& sound, SendWorkerObserver& observer)
-    : m_queue(queue), m_provider(provider), m_engine(engine), m_options(options), m_sound(sound),
-      m_observer(observer)
+SendWorker::SendWorker(SmsQueue& queue, const RouteRegistry& routes, Options& options, SoundPlayer& sound,
+                       SendWorkerObserver& observer)
+    : m_queue(queue), m_routes(routes), m_options(options), m_sound(sound), m_observer(observer)
 {
 }
 
@@ -183,7 +186,7 @@ void SendWorker::Stop()
         if (m_sendingNow)
             m_stopRequested = true;
     }
-    m_engine.CloseConnections(-1);
+    m_routes.CancelAll();
 }
 
 void SendWorker::Wait()
@@ -266,19 +269,36 @@ void SendWorker::run()
             }
             // Disabled and failed records are left for the user to enable.
             if (record->state == SmsRecord::Waiting)
-                sendRecord(*pos, credentials, state);
+                sendRecord(*pos, record->provider, credentials, state);
         }
         pos = m_queue.FirstWaiting();
         if (!pos)
             state.noneLeft = true;
     }
+    for (DeliveryRoute* route : state.begun)
+        route->EndRun();
     endRun(state);
 }
 
-void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, RunState& state)
+void SendWorker::failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state)
 {
+    m_queue.MarkFailed(pos, reason);
+    m_observer.RecordChanged(pos, QueuePicture::Failed);
+    state.allOk = false;
+    ++state.failed;
+}
+
+void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName, StoredLogin& credentials,
+                            RunState& state)
+{
+    DeliveryRoute* route = m_routes.Find(routeName);
+    if (!route) {
+        ++state.attempted;
+        failRecord(pos, RouteRegistry::NoSuchRouteText(routeName), state);
+        return;
+    }
     std::string login, password;
-    const bool stored = credentials.Load(login, password);
+    const bool stored = route->Capabilities().needsLogin && credentials.Load(route->Name(), login, password);
     const int32_t at = now();
     SmsRecord outgoing;
     const SmsQueue::SendStep step = m_queue.BeginSending(
@@ -305,26 +325,23 @@ void SendWorker::sendRecord(SmsQueue::Position pos, StoredLogin& credentials, Ru
     ++state.attempted;
     m_observer.RecordChanged(pos, QueuePicture::Sending);
 
-    bool sent = false;
-    std::string failure;
+    RouteOutcome outcome;
     try {
-        sent = m_provider.Send(m_engine, outgoing, m_options.debugLevel, &failure);
+        if (state.begun.insert(route).second)
+            route->BeginRun();
+        outcome = route->Send(outgoing, SendSettings{m_options.debugLevel});
     } catch (const std::exception& e) {
         // The record fails; the run and the queue go on.
-        sent = false;
-        failure = e.what();
+        outcome = RouteOutcome::Failed(e.what());
     }
 
-    if (sent) {
+    if (outcome.IsSent()) {
         ++m_options.howMany;
         const SmsQueue::Position archived = m_queue.ArchiveSent(pos, now());
         if (archived != SmsQueue::Position::None)
             m_observer.MovedToArchive(pos, archived);
     } else {
-        m_queue.MarkFailed(pos, failure);
-        m_observer.RecordChanged(pos, QueuePicture::Failed);
-        state.allOk = false;
-        ++state.failed;
+        failRecord(pos, outcome.reason, state);
     }
 }
 

@@ -13,9 +13,9 @@
 namespace quillon {
 
 class ConnectionControl;
-class GatewayProvider;
-class HttpEngine;
+class DeliveryRoute;
 class Options;
+class RouteRegistry;
 class SendWorkerObserver;
 class SoundPlayer;
 
@@ -34,8 +34,6 @@ class SendWorker
 public:
     static constexpr int kCannotStartText = 32819;
     static constexpr int kQueueEmptyText = 32825;
-    // Every record is sent with this provider's stored login, whatever provider it names.
-    static constexpr const char* kLoginProvider = "Marrowby";
     static constexpr const char* kSuccessSound = "waves/success.wav";
     static constexpr const char* kFailedSound = "waves/failed.wav";
 
@@ -43,8 +41,9 @@ public:
     using ThreadLauncher = std::function<std::thread(std::function<void()>)>;
 
     // Nothing is owned; everything must outlive the worker. Options are read at the moment they count.
-    SendWorker(SmsQueue& queue, const GatewayProvider& provider, HttpEngine& engine, Options& options,
-               SoundPlayer& sound, SendWorkerObserver& observer);
+    // Each record goes through the route its "provider" names, with that route's stored login.
+    SendWorker(SmsQueue& queue, const RouteRegistry& routes, Options& options, SoundPlayer& sound,
+               SendWorkerObserver& observer);
     // Stops a run in progress and waits for its end.
     ~SendWorker();
     SendWorker(const SendWorker&) = delete;
@@ -69,8 +68,8 @@ public:
     // Starts a run when one may: none is running, the connection rule allows it (force, or the option
     // "SendJustConnected" clear, or online) and the first waiting record is due. True when started.
     bool StartSending(bool force);
-    // Ends a run before its next record and aborts the request in progress, which fails that record.
-    // Without a run it only closes the engine's connections.
+    // Ends a run before its next record and cancels the send in progress, which fails that record.
+    // Without a run it only cancels whatever the routes are doing.
     void Stop();
     bool IsSending() const { return m_sendingNow.load(); }
 
@@ -88,7 +87,9 @@ private:
     class StoredLogin;
 
     void run();
-    void sendRecord(SmsQueue::Position pos, StoredLogin& credentials, RunState& state);
+    void sendRecord(SmsQueue::Position pos, const std::string& routeName, StoredLogin& credentials,
+                    RunState& state);
+    void failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state);
     void endRun(const RunState& state);
     void armAt(int32_t dueTime, int32_t now);
     void killSchedule();
@@ -98,8 +99,7 @@ private:
     bool connected() const;
 
     SmsQueue& m_queue;
-    const GatewayProvider& m_provider;
-    HttpEngine& m_engine;
+    const RouteRegistry& m_routes;
     Options& m_options;
     SoundPlayer& m_sound;
     SendWorkerObserver& m_observer;

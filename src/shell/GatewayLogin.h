@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/web/GatewayRoute.h"
+
 #include <string>
 
 namespace quillon {
@@ -30,8 +32,8 @@ struct LoginDialogResult
 class GatewayLogin
 {
 public:
-    // The gateway's logins are always stored under this name, whatever the record's provider.
-    static constexpr const char* kProvider = "Marrowby";
+    // The gateway's logins are stored in its route's section.
+    static constexpr const char* kProvider = GatewayRoute::kName;
 
     explicit GatewayLogin(std::string dataFolder);
 

@@ -117,7 +117,7 @@ MainWindow::~MainWindow()
     if (m_probe.joinable())
         m_probe.join();
     // A request under way (the sender's, the news check's) fails at once.
-    HttpEngine::instance().CloseAll();
+    m_model->CloseConnections();
     delete m_composePage;
     m_composePage = nullptr;
     delete m_queuePage; // waits for a sending run to end
@@ -150,17 +150,16 @@ bool MainWindow::Initialize()
     setWindowIcon(AppIcons::windowIcon());
     setMinimumSize(kInitialSize);
 
-    // 10-14: options, provider, template, dial-up rule, HTTP engine.
+    // 10-14: options, routes, template, dial-up rule, HTTP engines.
     m.LoadOptions();
-    m.BuildProvider();
+    m.BuildRoutes();
     m.TakeTemplate();
     m.CheckAutoDisconnect();
-    m.ConfigureEngine(HttpEngine::instance());
+    m.ConfigureEngines();
 
     // 15: the news check.
-    m_news =
-        std::make_unique<NewsCheck>(m.options(), HttpEngine::instance(), static_cast<NewsPresenter&>(*this),
-                                    m.installation().webSiteHost, m.installation().webSitePort);
+    m_news = std::make_unique<NewsCheck>(m.options(), m.newsEngine(), static_cast<NewsPresenter&>(*this),
+                                         m.installation().webSiteHost, m.installation().webSitePort);
     m_news->ComputeNewsDue();
 
     // 16-17: tray icon and pages.
@@ -227,8 +226,7 @@ void MainWindow::createPages()
     QueuePageSetup setup;
     setup.dataFolder = m.DataFolder();
     setup.programFolder = m.ProgramFolder();
-    setup.provider = &m.provider();
-    setup.engine = &HttpEngine::instance();
+    setup.routes = &m.routes();
     setup.options = &m.options();
     setup.connection = m.connection();
     setup.editMessage = [this](const SmsRecord& record) {
@@ -396,7 +394,7 @@ void MainWindow::ShowOptions()
         if (dialog.exec() == QDialog::Accepted) {
             const Contact recipientBefore = m.templateMessage.recipient;
             // An options file that could not be read at start-up has said so itself.
-            if (!m.ApplyOptions(dialog.Form(), HttpEngine::instance()) && !m.options().IsOffLimits()) {
+            if (!m.ApplyOptions(dialog.Form()) && !m.options().IsOffLimits()) {
                 MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,
                                                     {SystemPath::shown(m.options().filePath)}),
                                 kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);

@@ -4,6 +4,7 @@
 #include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
 #include "queue/ConnectionControl.h"
 #include "settings/Credentials.h"
@@ -87,9 +88,33 @@ void MainWindowModel::LoadOptions()
     m_options.LoadAll();
 }
 
-void MainWindowModel::BuildProvider()
+void MainWindowModel::BuildRoutes()
 {
-    m_provider = SendSmartProvider::BuiltIn(m_installation);
+    m_routes = RouteRegistry();
+    auto gateway = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(m_installation));
+    m_gateway = gateway.get();
+    m_routes.Add(std::move(gateway));
+}
+
+const SendSmartProvider& MainWindowModel::provider() const
+{
+    static const SendSmartProvider none;
+    return m_gateway ? m_gateway->Provider() : none;
+}
+
+void MainWindowModel::ConfigureEngines()
+{
+    ConfigureEngine(m_newsEngine);
+    if (m_gateway)
+        ConfigureEngine(m_gateway->Engine());
+}
+
+void MainWindowModel::CloseConnections()
+{
+    m_routes.CancelAll();
+    m_newsEngine.CloseAll();
+    if (m_gateway)
+        m_gateway->Engine().CloseAll();
 }
 
 void MainWindowModel::TakeTemplate()
@@ -124,13 +149,13 @@ void MainWindowModel::ConfigureEngine(HttpEngine& engine) const
                      m_options.proxyPort, m_options.noBeep);
 }
 
-bool MainWindowModel::ApplyOptions(const OptionsForm& form, HttpEngine& engine)
+bool MainWindowModel::ApplyOptions(const OptionsForm& form)
 {
     ConnectionControl* connection = m_connection.get();
     form.ApplyTo(m_options, templateMessage,
                  [connection] { return !connection || connection->EnsureDialUp(false); });
     const bool saved = m_options.SaveAll();
-    ConfigureEngine(engine);
+    ConfigureEngines();
     return saved;
 }
 
@@ -239,7 +264,7 @@ SmsRecord MainWindowModel::BuildQuickMessage(const std::string& text, const Mobi
     record.signature = signature;
     record.recipient.AssignFrom(number);
     record.time = now;
-    record.dueTime = m_provider.timerOnGateway ? 0 : now;
+    record.dueTime = provider().timerOnGateway ? 0 : now;
     return record;
 }
 

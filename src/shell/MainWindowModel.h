@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/RouteRegistry.h"
+#include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
 #include "message/SmsCounters.h"
@@ -22,7 +24,7 @@ namespace quillon {
 
 class MobileNumber;
 class ConnectionControl;
-class HttpEngine;
+class GatewayRoute;
 struct OptionsForm;
 
 // The main window's state and decisions, without any widget: options, phonebook and its protection,
@@ -71,7 +73,13 @@ public:
     PhoneBook& phoneBook() { return m_phoneBook; }
     PhoneBookWorkingCopy& workingCopy() { return m_workingCopy; }
     const InstallationSettings& installation() const { return m_installation; }
-    const SendSmartProvider& provider() const { return m_provider; }
+    // The built-in gateway's form rules (before BuildRoutes: a provider that sends nothing).
+    const SendSmartProvider& provider() const;
+    const RouteRegistry& routes() const { return m_routes; }
+    // The built-in gateway's route; nullptr before BuildRoutes.
+    GatewayRoute* gatewayRoute() const { return m_gateway; }
+    // The news check's own HTTP engine.
+    HttpEngine& newsEngine() { return m_newsEngine; }
     ConnectionControl* connection() const { return m_connection.get(); }
 
     // --- Start-up steps that need no window, in the order they run ---
@@ -85,17 +93,20 @@ public:
     // Old phonebook import and the working copy's load; EndProgram when its password was not given.
     PhoneBookWorkingCopy::StartResult LoadPhoneBook(const PhoneBookWorkingCopy::PasswordPrompt& askPassword);
     void LoadOptions();
-    void BuildProvider();
+    // The registry of routes: the built-in gateway first.
+    void BuildRoutes();
     void TakeTemplate();
     // "AutoDisconnect" goes off when the dial-up support is missing (after its message).
     void CheckAutoDisconnect();
-    // The HTTP engine takes the connection options.
-    void ConfigureEngine(HttpEngine& engine) const;
+    // Every HTTP engine (the news check's and the routes') takes the connection options.
+    void ConfigureEngines();
+    // Cancels what the routes are sending and closes every HTTP connection (the program ends).
+    void CloseConnections();
 
     // OK of the options dialog: the form into the options and the template (automatic disconnection
     // only with dial-up support, after its message), the options file written, the engine configured
     // anew. False when the options file could not be written; the changes hold for this run then.
-    bool ApplyOptions(const OptionsForm& form, HttpEngine& engine);
+    bool ApplyOptions(const OptionsForm& form);
 
     // --- State the pages share ---
 
@@ -174,13 +185,17 @@ public:
     bool Started() const { return m_started; }
 
 private:
+    void ConfigureEngine(HttpEngine& engine) const;
+
     std::string m_programFolder;
     std::string m_dataFolder;
     Options m_options;
     PhoneBook m_phoneBook;
     PhoneBookWorkingCopy m_workingCopy;
     InstallationSettings m_installation;
-    SendSmartProvider m_provider;
+    HttpEngine m_newsEngine;
+    RouteRegistry m_routes;
+    GatewayRoute* m_gateway = nullptr;
     std::unique_ptr<ConnectionControl> m_connection;
     bool m_started = false;
 };

@@ -71,6 +71,7 @@ protected:
     void SetUp() override
     {
         test::useRomeTime();
+        m_provider.name = "Marrowby";
         m_provider.maxChars = 160;
         m_options.defaultMessage.sender = person("Io", "333", "7654321");
         m_templ.header.clear();

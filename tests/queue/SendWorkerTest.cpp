@@ -1,5 +1,7 @@
 #include "queue/SendWorker.h"
 
+#include "delivery/RouteRegistry.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
@@ -18,6 +20,7 @@
 #include "PrivateBus.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "TestRoute.h"
 
 #include <gtest/gtest.h>
 
@@ -156,9 +159,11 @@ protected:
         InstallationSettings settings;
         settings.gatewayHost = "127.0.0.1";
         settings.gatewayPort = m_sim.port();
-        m_provider = SendSmartProvider::BuiltIn(settings);
+        auto route = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(settings));
+        m_route = route.get();
+        m_routes.Add(std::move(route));
         // Not quiet: a connection error box would fail the test through the scripted service.
-        m_engine.Configure(HttpEngine::kAccessDirect, "", 0, false);
+        m_route->Engine().Configure(HttpEngine::kAccessDirect, "", 0, false);
         ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
         // A first start: neither file exists yet, and the first save writes both.
         m_queue.Load();
@@ -170,7 +175,7 @@ protected:
         m_options.playMode = 1;
         m_options.howMany = 5;
 
-        m_worker.emplace(m_queue, m_provider, m_engine, m_options, m_sound, m_observer);
+        m_worker.emplace(m_queue, m_routes, m_options, m_sound, m_observer);
         m_worker->SetProgramFolder(m_program.path());
         m_worker->SetClock([this] { return m_now.load(); });
         m_observer.worker = &*m_worker;
@@ -191,7 +196,7 @@ protected:
         sms.dueTime = dueTime;
         sms.login.clear();
         sms.password.clear();
-        sms.provider = "AltroGateway";
+        sms.provider = "Marrowby";
         sms.recipient.intpref = "39";
         sms.recipient.oppref = "347";
         sms.recipient.numero = number;
@@ -245,8 +250,8 @@ protected:
     TempDir m_data;
     TempDir m_program;
     GatewaySim m_sim;
-    HttpEngine m_engine;
-    SendSmartProvider m_provider;
+    RouteRegistry m_routes;
+    GatewayRoute* m_route = nullptr;
     Options m_options;
     SmsQueue m_queue{m_data.path()};
     RecordingObserver m_observer;
@@ -267,7 +272,7 @@ TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
     run();
 
     EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393471000001", "+393471000002", "+393471000003"}));
-    // The stored login signed every request, whatever provider the records named.
+    // The stored login signed every request.
     for (const auto& m : m_sim.messages()) {
         EXPECT_EQ(m.field("id"), "mario");
         EXPECT_TRUE(m.ticketValid);
@@ -305,7 +310,7 @@ TEST_F(SendWorkerTest, RefusedSecondOfThreeFailsAloneTheOthersAreArchived)
 TEST_F(SendWorkerTest, NetworkFaultsFailOnlyTheirRecordWithTheReason)
 {
     // Quiet: the reason is read from the record, not from an error box.
-    m_engine.Configure(HttpEngine::kAccessDirect, "", 0, true);
+    m_route->Engine().Configure(HttpEngine::kAccessDirect, "", 0, true);
     struct Case
     {
         const char* what;
@@ -332,9 +337,9 @@ TEST_F(SendWorkerTest, NetworkFaultsFailOnlyTheirRecordWithTheReason)
             queueNow(nextNumber);
             run();
         } else {
-            m_provider.host = "nessun-host.invalid";
+            m_route->Provider().host = "nessun-host.invalid";
             run();
-            m_provider.host = "127.0.0.1";
+            m_route->Provider().host = "127.0.0.1";
             queueNow(nextNumber);
             run();
         }
@@ -724,6 +729,50 @@ TEST_F(SendWorkerTest, TenPartMessageUsesOneConnection)
     EXPECT_EQ(ports.size(), 1u);
     EXPECT_EQ(m_queue.Count(List::Archive), 1u);
     EXPECT_EQ(m_options.howMany.load(), 6);
+}
+
+// Each message leaves through the route its record names, whichever route is the current one: a
+// route that needs no login gets none, and the gateway still signs with its stored one.
+TEST_F(SendWorkerTest, EachMessageGoesThroughTheRouteItNames)
+{
+    auto owned = std::make_unique<test::TestRoute>("Prova");
+    test::TestRoute& phone = *owned;
+    ASSERT_TRUE(m_routes.Add(std::move(owned)));
+    m_queue.Add(message("4000001", 0, m_now));
+    SmsRecord viaPhone = message("4000002", 0, m_now);
+    viaPhone.provider = "prova"; // names are matched ignoring case, as INI sections are
+    m_queue.Add(viaPhone);
+    m_queue.Add(message("4000003", 0, m_now));
+
+    run();
+
+    EXPECT_EQ(sentNumbers(), (std::vector<std::string>{"+393474000001", "+393474000003"}));
+    const std::vector<SmsRecord> received = phone.Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].recipient.numero, "4000002");
+    EXPECT_EQ(received[0].login, "");
+    EXPECT_EQ(phone.Runs(), 1);
+    EXPECT_EQ(phone.EndedRuns(), 1);
+    EXPECT_EQ(list(List::Archive).size(), 3u);
+    EXPECT_TRUE(list(List::Queue).empty());
+}
+
+// A message naming a route this program does not have fails with a reason that names it; the run
+// goes on with the next one.
+TEST_F(SendWorkerTest, AMessageWhoseRouteIsGoneFailsNamingIt)
+{
+    SmsRecord orphan = message("4100001", 0, m_now);
+    orphan.provider = "AltroGateway";
+    const Position gone = m_queue.Add(orphan);
+    queueNow("4100002");
+
+    run();
+
+    EXPECT_EQ(sentNumbers(), std::vector<std::string>{"+393474100002"});
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"4100001", SmsRecord::Failed}}));
+    const std::string reason = m_queue.FailureReason(gone);
+    EXPECT_EQ(reason, "Il canale di invio \"AltroGateway\" non esiste pi\xF9");
+    EXPECT_EQ(m_observer.starting("tray").back(), "tray failed");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "widgets/CommandIds.h"
 
 #include "common/IniFile.h"
+#include "delivery/RouteRegistry.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
@@ -72,8 +74,10 @@ protected:
         InstallationSettings settings;
         settings.gatewayHost = "127.0.0.1";
         settings.gatewayPort = m_sim.port();
-        m_provider = SendSmartProvider::BuiltIn(settings);
-        m_engine.Configure(HttpEngine::kAccessDirect, "", 0, false);
+        auto route = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(settings));
+        m_route = route.get();
+        m_routes.Add(std::move(route));
+        m_route->Engine().Configure(HttpEngine::kAccessDirect, "", 0, false);
         ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
 
         m_options.SetFilePath(m_data.file("options.ini"));
@@ -96,8 +100,7 @@ protected:
         QueuePageSetup setup;
         setup.dataFolder = m_data.path();
         setup.programFolder = m_program.path();
-        setup.provider = &m_provider;
-        setup.engine = &m_engine;
+        setup.routes = &m_routes;
         setup.options = &m_options;
         setup.sound = &m_sound;
         setup.editMessage = [this](const SmsRecord& record) { m_edited.push_back(record); };
@@ -182,8 +185,8 @@ protected:
     TempDir m_data;
     TempDir m_program;
     GatewaySim m_sim;
-    HttpEngine m_engine;
-    SendSmartProvider m_provider;
+    RouteRegistry m_routes;
+    GatewayRoute* m_route = nullptr;
     Options m_options;
     SilentSound m_sound;
     std::atomic<int32_t> m_now{kStart};

@@ -13,6 +13,7 @@
 #include "common/IniFile.h"
 #include "compose/ComposePage.h"
 #include "compose/MessageTextEdit.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
 #include "message/SmsCounters.h"
 #include "message/SmsRecord.h"
@@ -221,8 +222,9 @@ TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
             ->setText(QString::number(proxy.port()));
         return true;
     });
-    EXPECT_EQ(HttpEngine::instance().accessType(), HttpEngine::kAccessProxy);
-    EXPECT_EQ(HttpEngine::instance().proxy(), "127.0.0.1:" + std::to_string(proxy.port()));
+    HttpEngine& engine = m_window->model().gatewayRoute()->Engine();
+    EXPECT_EQ(engine.accessType(), HttpEngine::kAccessProxy);
+    EXPECT_EQ(engine.proxy(), "127.0.0.1:" + std::to_string(proxy.port()));
 
     writeToTemporaryRecipient(QStringLiteral("Passa dal proxy"));
     ASSERT_TRUE(m_window->composePage()->QueueMessage());

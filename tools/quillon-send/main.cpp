@@ -1,6 +1,7 @@
 // quillon-send: hands one message over to the running Quillon of this user and exits with its answer.
 #include "common/Cp1252.h"
 #include "common/ProgramVersion.h"
+#include "delivery/web/GatewayRoute.h"
 #include "platform/HandOverBlock.h"
 #include "platform/InstanceChannel.h"
 
@@ -34,7 +35,7 @@ const char* const kHelp =
     "            (one final line break is dropped)\n"
     "\n"
     "Options:\n"
-    "  --provider NAME   gateway provider to use (default: Marrowby)\n"
+    "  --provider NAME   gateway provider to use (default: %s)\n"
     "  --socket PATH     the program's hand-over socket (default: this user's)\n"
     "  --timeout MS      how long to wait for the answer (default: 5000)\n"
     "  --version         the program's name and version\n"
@@ -72,14 +73,16 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 
-    QString provider = QStringLiteral("Marrowby");
+    QString provider = QString::fromLatin1(GatewayRoute::kName);
     QString socket;
     int timeoutMs = InstanceChannel::kDefaultTimeoutMs;
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            std::cout << kHelp;
+            std::string help = kHelp;
+            help.replace(help.find("%s"), 2, GatewayRoute::kName);
+            std::cout << help;
             return kQueued;
         }
         if (arg == QLatin1String("--version")) {

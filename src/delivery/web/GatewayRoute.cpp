@@ -1,0 +1,34 @@
+#include "delivery/web/GatewayRoute.h"
+
+namespace quillon {
+
+GatewayRoute::GatewayRoute(SendSmartProvider provider) : m_provider(std::move(provider)) {}
+
+RouteCapabilities GatewayRoute::Capabilities() const
+{
+    RouteCapabilities caps;
+    caps.alphabet = RouteCapabilities::Alphabet::Windows1252;
+    caps.partChars = m_provider.maxChars;
+    caps.concatenates = false;
+    caps.senderName = true;
+    caps.flash = true;
+    caps.deliveryReports = false;
+    caps.needsLogin = m_provider.needsLogin;
+    caps.timerOnRoute = m_provider.timerOnGateway;
+    return caps;
+}
+
+RouteOutcome GatewayRoute::Send(const SmsRecord& sms, const SendSettings& settings)
+{
+    std::string failure;
+    if (m_provider.Send(m_engine, sms, settings.debugLevel, &failure))
+        return RouteOutcome::Sent();
+    return RouteOutcome::Failed(std::move(failure));
+}
+
+void GatewayRoute::Cancel()
+{
+    m_engine.CloseConnections(-1);
+}
+
+} // namespace quillon
