@@ -3,7 +3,9 @@
 
 Every `#include "dir/..."` in src/, app/ and tools/ must name a folder at the same level or below the
 including file's folder in LAYERS. In src/delivery/ the route families (its subfolders) sit beside each
-other above the interface: the interface includes no family, and no family includes another. Model files (the sources CMake gives to quillon_model, and their
+other above the interface: the interface includes no family, and no family includes another. Below the
+widget layer nothing but common/ itself (where the service lives) includes the message box service, and
+neither does the send worker: they return what happened, and the window layer decides what to show. Model files (the sources CMake gives to quillon_model, and their
 headers) must not include a widget: a header of a file built into quillon_gui, a header of src/widgets/,
 or a Qt Widgets header. Prints every offending line as file:line and exits 1 when there is one.
 
@@ -32,6 +34,20 @@ LAYERS = [
     "shell",      # the application: start-up, profiles, main window, tray, options, login
 ]
 TOP = len(LAYERS)
+
+MESSAGE_BOX = "common/MessageBox.h"
+# Files above that line that must not open a box either (paths without extension).
+BOX_FREE = {"src/queue/SendWorker"}
+
+
+def shows_no_box(rel):
+    """True for a file that must not include the message box service."""
+    parts = rel.split("/")
+    if os.path.splitext(rel)[0] in BOX_FREE:
+        return True
+    if parts[0] != "src" or len(parts) < 3 or parts[1] not in LAYERS or parts[1] == "common":
+        return False
+    return LAYERS.index(parts[1]) < LAYERS.index("widgets")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SOURCES = re.compile(r"target_sources\(\s*(quillon_model|quillon_gui)\s+PRIVATE\s+([^)]*)\)", re.S)
@@ -118,6 +134,10 @@ def check(root, qt_dir=None):
                         head = target.split("/")[-1]
                         if is_model and (target.startswith("QtWidgets/") or head in qt_widgets):
                             errors.append("%s: model file includes the widget header <%s>" % (where, target))
+                        continue
+                    if target == MESSAGE_BOX and shows_no_box(rel):
+                        errors.append('%s: includes the message box service "%s": the window layer shows '
+                                      "what happened" % (where, target))
                         continue
                     folder = target.split("/")[0] if "/" in target else None
                     if folder is None or os.path.exists(os.path.join(os.path.dirname(path), target)):

@@ -89,7 +89,7 @@ bool GatewayProvider::ParseDirective(const std::string& key, const std::string& 
     return true;
 }
 
-bool GatewayProvider::Send(HttpEngine&, const SmsRecord&, int, std::string*) const
+bool GatewayProvider::Send(HttpEngine&, const SmsRecord&, int, std::string*, bool*) const
 {
     return false;
 }

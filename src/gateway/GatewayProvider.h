@@ -38,9 +38,10 @@ public:
     virtual bool ParseDirective(const std::string& key, const std::string& value);
     // Sends every part of one message through the engine; true when all were accepted. A provider that
     // cannot send refuses every message.
-    // failure (optional) says why a message was not sent: the gateway's answer or the network error.
+    // failure (optional) says why a message was not sent: the gateway's answer or the network error;
+    // tellUser (optional) whether that error deserves an error box (HttpResponse::tellUser).
     virtual bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
-                      std::string* failure = nullptr) const;
+                      std::string* failure = nullptr, bool* tellUser = nullptr) const;
     virtual std::unique_ptr<GatewayProvider> Clone() const;
 
     // The character conversion chosen by textMode, in place (Windows-1252 bytes).

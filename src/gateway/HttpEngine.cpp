@@ -1,6 +1,5 @@
 #include "gateway/HttpEngine.h"
 
-#include "common/MessageBox.h"
 #include "common/StringTable.h"
 #include "gateway/HttpConnection.h"
 #include "gateway/RequestLog.h"
@@ -12,7 +11,6 @@ namespace quillon {
 
 namespace {
 
-constexpr int kCaptionErrore = 32793;
 constexpr int kCannotConnect = 32802;
 constexpr int kAnswerTooLong = 32963;
 constexpr int kProxyRefused = 40542;
@@ -261,14 +259,12 @@ bool HttpEngine::Request(HttpResponse& response, int slotIndex, const std::strin
                 RequestLog::appendError(settings.requestLogPath, RequestLog::maskText(r.errorText, secrets));
             // A request stopped on purpose (the user's "Stop!") is not an error to report.
             response.errorText = hostUnreachable(r) ? StringTable::text(kCannotConnect) : r.reason;
-            if (!r.aborted && !quiet)
-                showError(response.errorText);
+            response.tellUser = !r.aborted && !quiet;
             return false;
         }
         if (r.truncated) {
             response.errorText = StringTable::text(kAnswerTooLong);
-            if (!quiet)
-                showError(response.errorText);
+            response.tellUser = !quiet;
             return false;
         }
         if (r.status == 407) {
@@ -322,12 +318,6 @@ void HttpEngine::CloseAll()
     m_newsSession.reset();
     m_browserSession.reset();
     m_ownSession.reset();
-}
-
-void HttpEngine::showError(const std::string& text)
-{
-    MessageBox::instance().show(text, StringTable::text(kCaptionErrore), MessageBox::Icon::Error,
-                                MessageBox::Buttons::Ok);
 }
 
 int HttpEngine::accessType() const

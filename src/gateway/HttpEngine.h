@@ -122,7 +122,6 @@ private:
     std::shared_ptr<const HttpSession> sessionFor(std::shared_ptr<const HttpSession>& holder,
                                                   const char* agent);
     void closeSlotLocked(int slot, std::shared_ptr<HttpConnection>& out);
-    void showError(const std::string& text);
 
     mutable std::mutex m_mutex; // guards everything below
     HttpEngineSettings m_settings;

@@ -14,6 +14,10 @@ struct HttpResponse
     int status = 0;
     // A request that got no answer: what went wrong, in the words of the error box.
     std::string errorText;
+    // The failure deserves an error box (a network fault the user has not silenced with the option
+    // "noBeep", and not a request stopped on purpose). The engine shows nothing itself: its caller's
+    // window layer does.
+    bool tellUser = false;
 };
 
 } // namespace quillon

@@ -166,9 +166,11 @@ std::string SendSmartProvider::RefusalLine(const std::string& answer)
     return {};
 }
 
-bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
-                             std::string* failure) const
+bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel, std::string* failure,
+                             bool* tellUser) const
 {
+    if (tellUser)
+        *tellUser = false;
     const auto fail = [failure](std::string why) {
         if (failure)
             *failure = std::move(why);
@@ -197,9 +199,12 @@ bool SendSmartProvider::Send(HttpEngine& engine, const SmsRecord& sms, int debug
         const std::vector<std::string> secrets{sms.password, Ticket(sms, operation, partText)};
 
         HttpResponse response;
-        if (!engine.Request(response, slot, page, request, referer, secrets))
+        if (!engine.Request(response, slot, page, request, referer, secrets)) {
+            if (tellUser)
+                *tellUser = response.tellUser;
             return fail(response.errorText.empty() ? StringTable::text(kNoConnectionText)
                                                    : response.errorText);
+        }
         if (debugLevel != 0)
             keepAnswer(sms, RequestLog::maskText(response.body, secrets));
         if (!successMarker.empty() && response.body.find(successMarker) == std::string::npos) {

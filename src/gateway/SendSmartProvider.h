@@ -54,8 +54,8 @@ public:
     // when every answer was accepted; the record is not changed. With debugLevel 1 or more each answer
     // is kept in a file "<provider><tick>.html" in the user's private temporary folder, with the password
     // and the request's ticket masked wherever the gateway echoed them.
-    bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel,
-              std::string* failure = nullptr) const override;
+    bool Send(HttpEngine& engine, const SmsRecord& sms, int debugLevel, std::string* failure = nullptr,
+              bool* tellUser = nullptr) const override;
     // The line of a refusing answer that says why: its first line with text, cut to a readable length.
     static std::string RefusalLine(const std::string& answer);
     std::unique_ptr<GatewayProvider> Clone() const override;

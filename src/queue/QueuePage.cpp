@@ -2,6 +2,8 @@
 #include "widgets/CommandIds.h"
 
 #include "common/Clock.h"
+#include "common/MessageBox.h"
+#include "common/StringTable.h"
 #include "message/SmsRecord.h"
 #include "platform/CanberraSoundPlayer.h"
 #include "queue/ConnectionControl.h"
@@ -442,6 +444,34 @@ void QueuePage::MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position a
 void QueuePage::ReportFailures(int count)
 {
     post([this, count] { emit failuresReported(count); });
+}
+
+void QueuePage::Notify(const SendNotice& notice)
+{
+    // A notice made on this thread (a run that could not start) is shown before StartSending returns,
+    // as the user's click expects; one from the run waits its turn behind the run's other reports.
+    if (QThread::currentThread() == thread())
+        showNotice(notice);
+    else
+        post([this, notice] { showNotice(notice); });
+}
+
+void QueuePage::showNotice(const SendNotice& notice)
+{
+    switch (notice.kind) {
+    case SendNotice::Kind::CannotStart:
+        MessageBox::ask(SendWorker::kCannotStartText, kTitleErrore, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::Ok);
+        break;
+    case SendNotice::Kind::QueueEmpty:
+        MessageBox::ask(SendWorker::kQueueEmptyText, kTitleAttenzione, MessageBox::Icon::Warning,
+                        MessageBox::Buttons::Ok);
+        break;
+    case SendNotice::Kind::SendError:
+        MessageBox::instance().show(notice.detail, StringTable::text(kSendErrorTitle),
+                                    MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+        break;
+    }
 }
 
 void QueuePage::SetTrayState(TrayState state)

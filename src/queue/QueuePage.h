@@ -65,6 +65,8 @@ public:
     static constexpr int kAutoDisconnectBox = 1086;
     static constexpr int kNoBeepBox = 1101;
     static constexpr int kSendJustConnectedBox = 1103;
+    // Title of the box that shows a send's network error.
+    static constexpr int kSendErrorTitle = 32793;
 
     explicit QueuePage(QueuePageSetup setup, QWidget* parent = nullptr);
     // Waits for a sending run to end.
@@ -121,6 +123,7 @@ private:
     void MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position archivePos) override;
     void SetTrayState(TrayState state) override;
     void ReportFailures(int count) override;
+    void Notify(const SendNotice& notice) override;
     void DisableSendNow() override;
     void UpdateButtons() override;
     void RedrawTree() override;
@@ -128,6 +131,7 @@ private:
     void RequestExit() override;
 
     template <typename F> void post(F&& work);
+    void showNotice(const SendNotice& notice);
     void buildControls();
     void loadOptionBoxes();
     void onOptionBoxClicked();

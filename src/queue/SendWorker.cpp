@@ -1,7 +1,6 @@
 #include "queue/SendWorker.h"
 
 #include "common/Clock.h"
-#include "common/MessageBox.h"
 #include "delivery/RouteRegistry.h"
 #include "message/SmsRecord.h"
 #include "platform/SoundPlayer.h"
@@ -170,7 +169,7 @@ bool SendWorker::StartSending(bool force)
         m_thread = m_launcher ? m_launcher(std::move(body)) : std::thread(std::move(body));
     } catch (const std::system_error&) {
         m_observer.SetTrayState(TrayState::Idle);
-        MessageBox::ask(kCannotStartText, kTitleErrore, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+        m_observer.Notify({SendNotice::Kind::CannotStart, {}});
         m_sendingNow = false;
         m_observer.UpdateButtons();
         return false;
@@ -250,8 +249,7 @@ void SendWorker::run()
 
     std::optional<SmsQueue::Position> pos = PendingOrder::First(m_queue);
     if (!pos) {
-        MessageBox::ask(kQueueEmptyText, kTitleAttenzione, MessageBox::Icon::Warning,
-                        MessageBox::Buttons::Ok);
+        m_observer.Notify({SendNotice::Kind::QueueEmpty, {}});
         state.noneLeft = true;
     }
     while (pos) {
@@ -341,6 +339,8 @@ void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName
         if (archived != SmsQueue::Position::None)
             m_observer.MovedToArchive(pos, archived);
     } else {
+        if (outcome.tellUser)
+            m_observer.Notify({SendNotice::Kind::SendError, outcome.reason});
         failRecord(pos, outcome.reason, state);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queue/QueuePicture.h"
+#include "queue/SendNotice.h"
 #include "queue/SmsQueue.h"
 #include "queue/TrayState.h"
 
@@ -28,6 +29,8 @@ public:
     virtual void SetTrayState(TrayState state) = 0;
     // A run ended with this many messages not sent (more than none): the user is told how many.
     virtual void ReportFailures(int count) { (void)count; }
+    // Something the user must be told in a box; the window layer shows it.
+    virtual void Notify(const SendNotice& notice) { (void)notice; }
     // A run is starting: "&Invia ora!" goes disabled.
     virtual void DisableSendNow() = 0;
     // A run ended (or could not start): the buttons follow the options and SendWorker::IsSending again.

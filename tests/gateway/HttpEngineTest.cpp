@@ -165,24 +165,25 @@ TEST_F(HttpEngineTest, SlotsAreReusedByExactHostAndPortAndTakenOverInTurn)
         << "free slots are taken before any take-over";
 }
 
-TEST_F(HttpEngineTest, UnreachableHostShowsTheConnectionMessageUnlessQuiet)
+// The engine opens no box itself (the scripted service would fail the test): it says what to tell the
+// user, and whether to, and the caller's window layer shows it.
+TEST_F(HttpEngineTest, UnreachableHostAsksForTheConnectionMessageUnlessQuiet)
 {
     const int port = closedPort();
     int slot = m_engine.Connect(HttpEngine::kMethodPost, kLocal, port, true);
     ASSERT_GE(slot, 0);
     HttpResponse response;
-    m_boxes.expect("Impossibile stabilire una connessione.");
     EXPECT_FALSE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
-    m_boxes.verify();
-    auto shown = m_boxes.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Errore");
-    EXPECT_EQ(shown[0].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(response.errorText, "Impossibile stabilire una connessione.");
+    EXPECT_TRUE(response.tellUser);
     EXPECT_TRUE(m_engine.isConnected(slot)) << "a failed exchange leaves the slot for the caller to close";
 
     ASSERT_TRUE(m_engine.Configure(HttpEngine::kAccessDirect, "", 0, true));
-    EXPECT_FALSE(m_engine.Request(response, slot, kPage, gatewayForm(), "")); // quiet: no box
-    EXPECT_EQ(m_boxes.shown().size(), 1u);
+    HttpResponse quiet;
+    EXPECT_FALSE(m_engine.Request(quiet, slot, kPage, gatewayForm(), ""));
+    EXPECT_EQ(quiet.errorText, "Impossibile stabilire una connessione.");
+    EXPECT_FALSE(quiet.tellUser) << "quiet: no box";
+    EXPECT_TRUE(m_boxes.shown().empty());
 }
 
 TEST_F(HttpEngineTest, AnyStatusReturnsTheAnswerLineByLine)
@@ -218,12 +219,11 @@ TEST_F(HttpEngineTest, ConnectionClosedInMidAnswerFailsAndTheSlotStaysUsable)
     m_sim.setReply(1, GatewaySim::Reply::closeMidAnswer());
     int slot = connect();
     HttpResponse response;
-    m_boxes.expect(""); // the library's own text for the broken transfer
     EXPECT_FALSE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
-    m_boxes.verify();
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(m_boxes.shown()[0].text.find("Impossibile"), std::string::npos)
-        << "the gateway was reached: " << m_boxes.shown()[0].text;
+    // The library's own text for the broken transfer.
+    EXPECT_TRUE(response.tellUser);
+    EXPECT_EQ(response.errorText.find("Impossibile"), std::string::npos)
+        << "the gateway was reached: " << response.errorText;
     EXPECT_EQ(response.body, "") << "nothing of a broken answer is returned";
 
     ASSERT_TRUE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
@@ -253,15 +253,15 @@ TEST_F(HttpEngineTest, BrokenAnswersFailAndTheSlotStaysUsable)
         m_sim.setReply(1, c.reply);
         const int slot = connect();
         HttpResponse response;
-        if (!c.answered)
-            m_boxes.expect(c.box);
         const auto start = Clock::now();
         EXPECT_EQ(m_engine.Request(response, slot, kPage, gatewayForm(), ""), c.answered);
         EXPECT_LT(Clock::now() - start, 10s);
         EXPECT_EQ(response.body, "");
-        m_boxes.verify();
-        for (const auto& box : m_boxes.shown())
-            EXPECT_EQ(box.text.find("Impossibile"), std::string::npos) << box.text;
+        EXPECT_EQ(response.tellUser, !c.answered);
+        if (!c.answered)
+            EXPECT_NE(Cp1252::toUtf8(response.errorText).find(c.box), std::string::npos)
+                << response.errorText;
+        EXPECT_EQ(response.errorText.find("Impossibile"), std::string::npos) << response.errorText;
 
         ASSERT_TRUE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
         EXPECT_EQ(response.body, "OK\r\n");
@@ -302,9 +302,8 @@ TEST_F(HttpEngineTest, NetworkFailuresAreToldInItalianAndTheRequestLogKeepsTheLi
         std::filesystem::remove(settings.requestLogPath);
         const int slot = connect();
         HttpResponse response;
-        m_boxes.expect(c.told);
         EXPECT_FALSE(m_engine.Request(response, slot, kPage, "a=1", ""));
-        m_boxes.verify();
+        EXPECT_TRUE(response.tellUser);
         EXPECT_EQ(Cp1252::toUtf8(response.errorText), c.told) << "the text the queue's details show";
         const std::string log = test::readAll(settings.requestLogPath);
         EXPECT_NE(log.find("\t\t\t\t\tThe data is a=1\r\n\t\t\t\t\tThe error is " + c.logged),
@@ -334,9 +333,9 @@ TEST_F(HttpEngineTest, HostNameThatDoesNotResolveCannotConnect)
     const int slot = m_engine.Connect(HttpEngine::kMethodPost, "nessun-host.invalid", 80, true);
     ASSERT_GE(slot, 0);
     HttpResponse response;
-    m_boxes.expect("Impossibile stabilire una connessione.");
     EXPECT_FALSE(m_engine.Request(response, slot, kPage, gatewayForm(), ""));
     EXPECT_EQ(response.errorText, "Impossibile stabilire una connessione.");
+    EXPECT_TRUE(response.tellUser);
 }
 
 TEST_F(HttpEngineTest, AnswerSlowerThanTheSilenceTimeFails)
@@ -348,15 +347,13 @@ TEST_F(HttpEngineTest, AnswerSlowerThanTheSilenceTimeFails)
     HttpResponse response;
     ASSERT_TRUE(m_engine.Request(response, slot, kPage, gatewayForm(), "")) << "within the time allowed";
 
-    m_boxes.expect("");
     auto start = Clock::now();
     EXPECT_FALSE(m_engine.Request(response = {}, slot, kPage, gatewayForm(), ""));
     EXPECT_LT(Clock::now() - start, 3500ms);
     EXPECT_EQ(response.body, "");
-    m_boxes.verify();
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(m_boxes.shown()[0].text.find("Impossibile"), std::string::npos)
-        << "the gateway was reached: " << m_boxes.shown()[0].text;
+    EXPECT_TRUE(response.tellUser);
+    EXPECT_EQ(response.errorText.find("Impossibile"), std::string::npos)
+        << "the gateway was reached: " << response.errorText;
 }
 
 TEST_F(HttpEngineTest, CloseConnectionsFromAnotherThreadEndsARequestAtOnce)
@@ -364,9 +361,11 @@ TEST_F(HttpEngineTest, CloseConnectionsFromAnotherThreadEndsARequestAtOnce)
     m_sim.setReply(GatewaySim::Reply::slow(20000));
     int slot = connect();
     std::atomic<bool> result{true};
+    std::atomic<bool> tellUser{true};
     auto request = std::async(std::launch::async, [&] {
         HttpResponse response;
         result = m_engine.Request(response, slot, kPage, gatewayForm(), "");
+        tellUser = response.tellUser;
     });
     ASSERT_TRUE(m_sim.waitForMessages(1, 5000)) << "the request reached the gateway";
     std::this_thread::sleep_for(100ms);
@@ -377,7 +376,7 @@ TEST_F(HttpEngineTest, CloseConnectionsFromAnotherThreadEndsARequestAtOnce)
     ASSERT_EQ(request.wait_for(1s), std::future_status::ready) << "the request failed within a second";
     EXPECT_FALSE(result);
     EXPECT_FALSE(m_engine.isConnected(slot));
-    EXPECT_TRUE(m_boxes.shown().empty()) << "a stopped request is not an error to report";
+    EXPECT_FALSE(tellUser) << "a stopped request is not an error to report";
 
     // The engine is usable at once afterwards.
     m_sim.setReply(GatewaySim::Reply::normal());

@@ -64,6 +64,12 @@ public:
                                           : "tray failed");
     }
     void DisableSendNow() override { add("disable send"); }
+    void Notify(const SendNotice& notice) override
+    {
+        add(notice.kind == SendNotice::Kind::CannotStart  ? "notice cannot start"
+            : notice.kind == SendNotice::Kind::QueueEmpty ? "notice queue empty"
+                                                          : "notice error " + notice.detail);
+    }
     void UpdateButtons() override { add("buttons"); }
     void RedrawTree() override { add("redraw"); }
     void ScheduleTimer(std::optional<int> periodMs) override
@@ -162,7 +168,7 @@ protected:
         auto route = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(settings));
         m_route = route.get();
         m_routes.Add(std::move(route));
-        // Not quiet: a connection error box would fail the test through the scripted service.
+        // Not quiet: a connection error reaches the observer as a notice for the user.
         m_route->Engine().Configure(HttpEngine::kAccessDirect, "", 0, false);
         ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Marrowby", "mario", "segreta"));
         // A first start: neither file exists yet, and the first save writes both.
@@ -562,7 +568,6 @@ TEST_F(SendWorkerTest, AutoCloseOnlyAfterSomethingWasAttempted)
         });
     });
     const Position gone = queueNow("6000001");
-    m_boxes.expect("Nessun elemento in coda?!?!?!");
     ASSERT_TRUE(m_worker->StartSending(true));
     ASSERT_TRUE(m_queue.Remove(List::Queue, gone)); // the user deleted it before the run looked
     {
@@ -571,7 +576,7 @@ TEST_F(SendWorkerTest, AutoCloseOnlyAfterSomethingWasAttempted)
     }
     gate.notify_all();
     m_worker->Wait();
-    m_boxes.verify();
+    EXPECT_EQ(m_observer.count("notice queue empty"), 1) << "the page tells the user, not the worker";
     EXPECT_TRUE(m_sound.calls().empty());
     EXPECT_EQ(m_observer.starting("tray"), (std::vector<std::string>{"tray sending", "tray idle"}));
     EXPECT_EQ(m_observer.count("exit") + m_observer.count("exit while sending"), 0);
@@ -595,16 +600,10 @@ TEST_F(SendWorkerTest, ThreadThatCannotStartIsReportedAndSendingStaysPossible)
     m_worker->SetThreadLauncher([](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
-    m_boxes.expect("Risorse di sistema esaurite\nImpossibile inviare i messaggi.\n"
-                   "Provare a chiudere le altre applicazioni attive");
     EXPECT_FALSE(m_worker->StartSending(true));
-    m_boxes.verify();
-    ASSERT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
-    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Warning);
     EXPECT_FALSE(m_worker->IsSending());
-    EXPECT_EQ(m_observer.events(),
-              (std::vector<std::string>{"disable send", "tray sending", "tray idle", "buttons"}));
+    EXPECT_EQ(m_observer.events(), (std::vector<std::string>{"disable send", "tray sending", "tray idle",
+                                                             "notice cannot start", "buttons"}));
 
     m_worker->SetThreadLauncher({});
     run();
@@ -773,6 +772,17 @@ TEST_F(SendWorkerTest, AMessageWhoseRouteIsGoneFailsNamingIt)
     const std::string reason = m_queue.FailureReason(gone);
     EXPECT_EQ(reason, "Il canale di invio \"AltroGateway\" non esiste pi\xF9");
     EXPECT_EQ(m_observer.starting("tray").back(), "tray failed");
+}
+
+// A network error the user has not silenced reaches the page as a notice to show; the worker opens no
+// box itself (the scripted service would fail the test).
+TEST_F(SendWorkerTest, ANetworkErrorIsANoticeForThePage)
+{
+    m_route->Provider().host = "nessun-host.invalid";
+    queueNow("4200001");
+    run();
+    EXPECT_EQ(m_observer.count("notice error Impossibile stabilire una connessione."), 1);
+    EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"4200001", SmsRecord::Failed}}));
 }
 
 } // namespace

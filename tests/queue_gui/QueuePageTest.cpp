@@ -365,6 +365,22 @@ TEST_F(QueuePageTest, StopDuringASlowGatewayFailsTheRecordInProgressOnly)
     EXPECT_TRUE(sendNow()->isEnabled());
 }
 
+// The run reports a network error; the page shows it, with the same words, title and icon as ever.
+TEST_F(QueuePageTest, ANetworkErrorOfARunIsShownByThePage)
+{
+    m_route->Provider().host = "nessun-host.invalid";
+    open();
+    ASSERT_TRUE(m_page->AddMessages({dueNow("3100001")}));
+    m_boxes.expect("Impossibile stabilire una connessione.");
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+    ASSERT_TRUE(waitUntil([&] { return !m_boxes.shown().empty(); }, 5000));
+    m_boxes.verify();
+    EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
+    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+}
+
 TEST_F(QueuePageTest, MessageTenMinutesAheadArmsTheScheduleAndGoesWhenItFires)
 {
     m_options.useTimer = true;

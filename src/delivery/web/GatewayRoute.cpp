@@ -21,9 +21,10 @@ RouteCapabilities GatewayRoute::Capabilities() const
 RouteOutcome GatewayRoute::Send(const SmsRecord& sms, const SendSettings& settings)
 {
     std::string failure;
-    if (m_provider.Send(m_engine, sms, settings.debugLevel, &failure))
+    bool tellUser = false;
+    if (m_provider.Send(m_engine, sms, settings.debugLevel, &failure, &tellUser))
         return RouteOutcome::Sent();
-    return RouteOutcome::Failed(std::move(failure));
+    return RouteOutcome::Failed(std::move(failure), tellUser);
 }
 
 void GatewayRoute::Cancel()
