@@ -13,6 +13,7 @@
 #include "widgets/UiText.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -444,6 +445,20 @@ void QueuePage::MovedToArchive(SmsQueue::Position queuePos, SmsQueue::Position a
 void QueuePage::ReportFailures(int count)
 {
     post([this, count] { emit failuresReported(count); });
+}
+
+void QueuePage::RouteNotReady(const std::string& reason, std::optional<int32_t> retryAt)
+{
+    post([this, reason, retryAt] {
+        std::string text;
+        if (retryAt) {
+            const QString at = QDateTime::fromSecsSinceEpoch(*retryAt).toString(QStringLiteral("HH:mm"));
+            text = StringTable::filled(kPausedUntilText, {reason, ui::fromQt(at)});
+        } else {
+            text = StringTable::filled(kPausedText, {reason});
+        }
+        emit routeNotReady(ui::toQt(text));
+    });
 }
 
 void QueuePage::Notify(const SendNotice& notice)

@@ -67,6 +67,8 @@ public:
     static constexpr int kSendJustConnectedBox = 1103;
     // Title of the box that shows a send's network error.
     static constexpr int kSendErrorTitle = 32793;
+    static constexpr int kPausedText = 40602;
+    static constexpr int kPausedUntilText = 40603;
 
     explicit QueuePage(QueuePageSetup setup, QWidget* parent = nullptr);
     // Waits for a sending run to end.
@@ -114,6 +116,8 @@ signals:
     void trayStateChanged(quillon::TrayState state);
     // A run ended with this many messages not sent.
     void failuresReported(int count);
+    // A route was not ready and the run stopped: the text says why, and when it tries again.
+    void routeNotReady(const QString& text);
     // The end of a run asks the program to close ("AutoClose").
     void exitRequested();
 
@@ -124,6 +128,7 @@ private:
     void SetTrayState(TrayState state) override;
     void ReportFailures(int count) override;
     void Notify(const SendNotice& notice) override;
+    void RouteNotReady(const std::string& reason, std::optional<int32_t> retryAt) override;
     void DisableSendNow() override;
     void UpdateButtons() override;
     void RedrawTree() override;

@@ -511,7 +511,11 @@ void QueueTreeModel::forget(List list, Position pos)
 QString QueueTreeModel::failureLine(Position pos) const
 {
     const std::string reason = m_queue.FailureReason(pos);
-    return reason.empty() ? QString() : toQString(StringTable::filled(kFailureReasonText, {reason}));
+    if (reason.empty())
+        return {};
+    const std::optional<SmsRecord> sms = m_queue.Copy(List::Queue, pos);
+    const bool waiting = sms && sms->state == SmsRecord::Waiting;
+    return toQString(StringTable::filled(waiting ? kNotYetSentText : kFailureReasonText, {reason}));
 }
 
 void QueueTreeModel::ShowPicture(List list, Position pos, QueuePicture picture)

@@ -26,6 +26,8 @@ class QueueTreeModel : public QAbstractItemModel
 public:
     // The detail line and tooltip of a message that failed in this run: %s is the reason.
     static constexpr int kFailureReasonText = 33303;
+    // A message that waits again because its route was not ready.
+    static constexpr int kNotYetSentText = 40601;
     using Item = QueueView::Item;
     using Position = SmsQueue::Position;
     using List = SmsQueue::List;

@@ -6,6 +6,7 @@
 #include "platform/SoundPlayer.h"
 #include "queue/ConnectionControl.h"
 #include "queue/PendingOrder.h"
+#include "queue/QueueItemText.h"
 #include "queue/SendWorkerObserver.h"
 #include "settings/Credentials.h"
 #include "settings/Options.h"
@@ -81,6 +82,9 @@ struct SendWorker::RunState
     int32_t dueCheckTime = 0;
     // Due time of the record at which the loop stopped.
     int32_t stopDueTime = 0;
+    // A route was not ready: the run stopped there, to resume at retryAt when there is one.
+    bool paused = false;
+    std::optional<int32_t> retryAt;
     // The routes this run has begun, to end them with it.
     std::set<DeliveryRoute*> begun;
 };
@@ -268,6 +272,8 @@ void SendWorker::run()
             // Disabled and failed records are left for the user to enable.
             if (record->state == SmsRecord::Waiting)
                 sendRecord(*pos, record->provider, credentials, state);
+            if (state.paused)
+                break;
         }
         pos = m_queue.FirstWaiting();
         if (!pos)
@@ -333,6 +339,17 @@ void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName
         outcome = RouteOutcome::Failed(e.what());
     }
 
+    if (outcome.kind == RouteOutcome::Kind::FailedForNow) {
+        // Not the message's fault: it waits again, and so do the ones after it.
+        --state.attempted;
+        m_queue.ReturnToWaiting(pos, outcome.reason);
+        outgoing.state = SmsRecord::Waiting;
+        m_observer.RecordChanged(pos, QueueItemText::PictureFor(outgoing, SmsQueue::List::Queue));
+        m_observer.RouteNotReady(outcome.reason, outcome.retryAt);
+        state.paused = true;
+        state.retryAt = outcome.retryAt;
+        return;
+    }
     if (outcome.IsSent()) {
         ++m_options.howMany;
         const SmsQueue::Position archived = m_queue.ArchiveSent(pos, now());
@@ -363,6 +380,12 @@ void SendWorker::endRun(const RunState& state)
 {
     if (state.notDue && m_options.useTimer)
         armAt(state.stopDueTime, state.dueCheckTime);
+    // A route that gave a time to try again gets it, whatever the timer option says: the user asked
+    // for these messages to go.
+    if (state.paused && state.retryAt)
+        armAt(*state.retryAt, now());
+    if (state.paused && state.attempted == 0)
+        m_queue.Save(); // the record that went back to waiting
 
     if (state.attempted > 0) {
         playEndSound(state.allOk);

@@ -29,6 +29,13 @@ public:
     virtual void SetTrayState(TrayState state) = 0;
     // A run ended with this many messages not sent (more than none): the user is told how many.
     virtual void ReportFailures(int count) { (void)count; }
+    // The route of a message was not ready: the message waits again, and the run stopped; it resumes at
+    // retryAt (seconds since 1970) when the route gave one. The user sees why in the status bar.
+    virtual void RouteNotReady(const std::string& reason, std::optional<int32_t> retryAt)
+    {
+        (void)reason;
+        (void)retryAt;
+    }
     // Something the user must be told in a box; the window layer shows it.
     virtual void Notify(const SendNotice& notice) { (void)notice; }
     // A run is starting: "&Invia ora!" goes disabled.

@@ -662,6 +662,20 @@ bool SmsQueue::MarkFailed(Position pos, std::string reason)
     return true;
 }
 
+bool SmsQueue::ReturnToWaiting(Position pos, std::string reason)
+{
+    Guard lock(*this);
+    ListData& d = data(List::Queue);
+    auto found = d.index.find(static_cast<uint64_t>(pos));
+    if (found == d.index.end())
+        return false;
+    found->second->sms.state = SmsRecord::Waiting;
+    found->second->failure = std::move(reason);
+    reindex(*found->second);
+    markChanged(d);
+    return true;
+}
+
 SmsQueue::Position SmsQueue::Add(const SmsRecord& record)
 {
     SmsRecord copy = record;

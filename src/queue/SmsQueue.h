@@ -116,6 +116,9 @@ public:
     // reason: why it was not sent (the gateway's answer line or the network error), kept for this run
     // only, until the record goes out again or changes state.
     bool MarkFailed(Position pos, std::string reason = {});
+    // The route was not ready (no network, a rate limit): the record being sent waits again, with the
+    // reason kept like a failure's. Reaches the disk with the run's Save.
+    bool ReturnToWaiting(Position pos, std::string reason);
     std::string FailureReason(Position pos) const;
 
     // The first waiting record in the pending order (by time, earliest first, ties in queue order), found

@@ -237,6 +237,10 @@ void MainWindow::createPages()
     setup.routeCommand = [this](int id) { RouteCommand(id); };
     m_queuePage = new QueuePage(std::move(setup), m_sheet);
     connect(m_queuePage, &QueuePage::trayStateChanged, this, &MainWindow::SetTrayState);
+    connect(m_queuePage, &QueuePage::routeNotReady, this, [this](const QString& text) {
+        if (m_statusBar)
+            m_statusBar->showMessage(text);
+    });
     connect(m_queuePage, &QueuePage::failuresReported, this,
             [this](int count) { m_tray->ShowBalloon(ui::toQt(MainWindowModel::FailuresText(count))); });
     // Queued: the sending run that asks must be able to finish before the window goes.

@@ -2,6 +2,7 @@
 #include "widgets/CommandIds.h"
 
 #include "common/IniFile.h"
+#include "delivery/RouteOutcome.h"
 #include "delivery/RouteRegistry.h"
 #include "delivery/web/GatewayRoute.h"
 #include "gateway/HttpEngine.h"
@@ -21,6 +22,7 @@
 #include "RomeTime.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "TestRoute.h"
 #include "WidgetTest.h"
 
 #include <QApplication>
@@ -379,6 +381,30 @@ TEST_F(QueuePageTest, ANetworkErrorOfARunIsShownByThePage)
     EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
     EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Error);
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+}
+
+// A route not ready: the message keeps waiting, its line in the tree says why, and so does the signal
+// the main window puts in the status bar.
+TEST_F(QueuePageTest, ARouteNotReadyShowsWhyInTheTreeAndTheStatusText)
+{
+    auto owned = std::make_unique<test::TestRoute>("Prova");
+    owned->Script({RouteOutcome::NotNow("Nessuna rete")});
+    ASSERT_TRUE(m_routes.Add(std::move(owned)));
+    open();
+    QSignalSpy status(m_page.get(), &QueuePage::routeNotReady);
+    SmsRecord sms = dueNow("3200001");
+    sms.provider = "Prova";
+    ASSERT_TRUE(m_page->AddMessages({sms}));
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), QStringLiteral("Invio sospeso: Nessuna rete"));
+    ASSERT_EQ(waitingCount(), 1);
+    EXPECT_EQ(picture(waiting(0)), QueuePicture::WaitingWithTime);
+    EXPECT_EQ(waiting(0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Non ancora inviato: Nessuna rete"));
+    EXPECT_EQ(trayStates().back(), TrayState::Idle);
 }
 
 TEST_F(QueuePageTest, MessageTenMinutesAheadArmsTheScheduleAndGoesWhenItFires)
