@@ -34,7 +34,7 @@ public:
     }
     bool MainWindowVisible() const override { return true; }
     const SmsRecord& TemplateMessage() override { return m_template; }
-    int MaxChars() const override { return 160; }
+    RouteCapabilities RouteCapabilitiesNow() const override { return {}; }
     bool DifferentColours() const override { return true; }
     void Execute(int) override {}
     void StripEdgeChanged(int) override {}

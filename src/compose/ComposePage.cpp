@@ -9,6 +9,9 @@
 #include "compose/MessageTextEdit.h"
 #include "compose/PartColouring.h"
 #include "compose/TextLinesFile.h"
+#include "delivery/DeliveryRoute.h"
+#include "delivery/RouteCounters.h"
+#include "delivery/web/GatewayRoute.h"
 #include "gateway/GatewayProvider.h"
 #include "message/SmsCounters.h"
 #include "phonebook/ContactListView.h"
@@ -147,9 +150,9 @@ ComposePage::ComposePage(ComposePageSetup setup, QWidget* parent)
     m_list->SelectContact(m_templ.recipient);
 
     // 5: the provider and the counters' limit.
-    m_templ.provider = m_setup.provider.name;
-    m_setup.counters.maxLength = m_setup.provider.maxChars;
-    m_setup.counters.charsLeft = m_setup.provider.maxChars;
+    m_templ.provider = routeName();
+    m_setup.counters.maxLength = routeCapabilities().partChars;
+    m_setup.counters.charsLeft = routeCapabilities().partChars;
 
     // 6: the fields.
     enableTemporary();
@@ -440,6 +443,18 @@ void ComposePage::FollowOptions(bool newDefaultRecipient)
     Recount();
 }
 
+RouteCapabilities ComposePage::routeCapabilities() const
+{
+    const DeliveryRoute* route = m_setup.currentRoute ? m_setup.currentRoute() : nullptr;
+    return route ? route->Capabilities() : GatewayRoute::CapabilitiesOf(m_setup.provider);
+}
+
+std::string ComposePage::routeName() const
+{
+    const DeliveryRoute* route = m_setup.currentRoute ? m_setup.currentRoute() : nullptr;
+    return route ? route->Name() : m_setup.provider.name;
+}
+
 void ComposePage::Recount()
 {
     const QString text = m_text->PlainText();
@@ -448,8 +463,8 @@ void ComposePage::Recount()
     const QColor color1 = colourOf(options.color1);
     const QColor color2 = colourOf(options.color2);
     const SmsCounters::Result result =
-        SmsCounters::Compute(m_templ, m_setup.provider.maxChars, static_cast<int>(text.size()),
-                             m_text->CaretPosition(), m_text->SelectionLength());
+        RouteCounters::Compute(m_templ, routeCapabilities(), static_cast<int>(text.size()),
+                               m_text->CaretPosition(), m_text->SelectionLength());
     if (result.status == SmsCounters::Status::HeaderTooLong) {
         // No parts to tell apart; the counters stay as they were.
         m_text->SetColours(color1, color2, {});
@@ -560,7 +575,7 @@ bool ComposePage::QueueMessage()
     services.ensureLogin = m_setup.ensureLogin ? m_setup.ensureLogin : [](SmsRecord&) { return false; };
     services.queue =
         m_setup.queueMessages ? m_setup.queueMessages : [](const std::vector<SmsRecord>&) { return false; };
-    if (!ComposeQueueCommand(m_setup.options, m_setup.provider).Run(m_templ, request, services))
+    if (!ComposeQueueCommand(m_setup.options, routeCapabilities()).Run(m_templ, request, services))
         return false;
 
     if (m_setup.options.clearText)

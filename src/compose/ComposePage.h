@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/RouteCapabilities.h"
+
 #include "contact/MobileNumber.h"
 #include "message/SmsRecord.h"
 #include "widgets/CommandIds.h"
@@ -27,6 +29,7 @@ class ContactListView;
 class PhoneBookListCommands;
 class GatewayProvider;
 class CommandMenus;
+class DeliveryRoute;
 class MessageTextEdit;
 class Options;
 class PhoneBook;
@@ -54,6 +57,9 @@ struct ComposePageSetup
     std::function<bool(SmsRecord&)> ensureLogin;
     // Adds the records to the queue (saved once); true when they were queued.
     std::function<bool(const std::vector<SmsRecord>&)> queueMessages;
+    // The route new messages go through (the option "provider"); its capabilities rule the counters,
+    // the colours and the checks. Unset: the provider above.
+    std::function<const DeliveryRoute*()> currentRoute;
 };
 
 // The first page of the main window, "Composizione messaggi" (dialog 102): the message being
@@ -129,6 +135,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RouteCapabilities routeCapabilities() const;
+    std::string routeName() const;
     void buildControls();
     void fillLists();
     // Fields from the template (and the page's own state); true when the text, header or signature

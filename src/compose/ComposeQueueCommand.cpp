@@ -1,5 +1,8 @@
 #include "compose/ComposeQueueCommand.h"
 
+#include "delivery/RouteCounters.h"
+#include "delivery/web/GatewayRoute.h"
+
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
 #include "gateway/GatewayProvider.h"
@@ -26,7 +29,12 @@ void warnInvalidNumber(const MobileNumber& number)
 } // namespace
 
 ComposeQueueCommand::ComposeQueueCommand(const Options& options, const GatewayProvider& provider)
-    : m_options(options), m_provider(provider)
+    : ComposeQueueCommand(options, GatewayRoute::CapabilitiesOf(provider))
+{
+}
+
+ComposeQueueCommand::ComposeQueueCommand(const Options& options, const RouteCapabilities& route)
+    : m_options(options), m_route(route)
 {
 }
 
@@ -45,11 +53,11 @@ bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& reque
     templ.text = request.text;
     templ.time = request.scheduledTime;
     // A provider that schedules on its side takes every message at once.
-    templ.dueTime = m_provider.timerOnGateway ? 0 : templ.time;
+    templ.dueTime = m_route.timerOnRoute ? 0 : templ.time;
 
     const bool checkLength = !m_options.allowSplitting;
     const auto loggedIn = [&] {
-        if (!m_provider.needsLogin)
+        if (!m_route.needsLogin)
             return true;
         return services.ensureLogin && services.ensureLogin(templ);
     };
@@ -67,7 +75,7 @@ bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& reque
             return false;
         }
         templ.recipient.AssignFrom(request.temporary);
-        if (checkLength && !templ.Fits(m_provider.maxChars)) {
+        if (checkLength && !RouteCounters::Fits(templ, m_route)) {
             warn(kTooLongText, MessageBox::Icon::None);
             return false;
         }
@@ -79,7 +87,7 @@ bool ComposeQueueCommand::Run(SmsRecord& templ, const ComposeQueueRequest& reque
         if (checkLength) {
             for (const Contact& contact : request.selected) {
                 templ.recipient = contact;
-                if (!templ.Fits(m_provider.maxChars)) {
+                if (!RouteCounters::Fits(templ, m_route)) {
                     warn(kTooLongText, MessageBox::Icon::None);
                     return false;
                 }

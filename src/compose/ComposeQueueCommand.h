@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/RouteCapabilities.h"
+
 #include "contact/Contact.h"
 #include "contact/MobileNumber.h"
 #include "message/SmsRecord.h"
@@ -51,6 +53,8 @@ public:
     static constexpr int kInvalidNumberText = 32960;
 
     ComposeQueueCommand(const Options& options, const GatewayProvider& provider);
+    // The checks of the route the messages will go through.
+    ComposeQueueCommand(const Options& options, const RouteCapabilities& route);
 
     // templ is the page's template message: it takes the text and times, and ends with the last
     // recipient set. True when the records were handed to the queue.
@@ -58,7 +62,7 @@ public:
 
 private:
     const Options& m_options;
-    const GatewayProvider& m_provider;
+    RouteCapabilities m_route;
 };
 
 } // namespace quillon

@@ -220,6 +220,7 @@ void MainWindow::createPages()
                                              MainWindowModel::kQueuedTextMs);
                 return queued;
             },
+        .currentRoute = [this] { return m_model->currentRoute(); },
     };
     m_composePage = new ComposePage(std::move(compose), m_sheet);
 
@@ -487,9 +488,9 @@ const SmsRecord& MainWindow::TemplateMessage()
     return m_model->templateMessage;
 }
 
-int MainWindow::MaxChars() const
+RouteCapabilities MainWindow::RouteCapabilitiesNow() const
 {
-    return m_model->provider().maxChars;
+    return m_model->currentCapabilities();
 }
 
 bool MainWindow::DifferentColours() const
@@ -524,7 +525,7 @@ bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& 
     if (!m_queuePage)
         return false;
     SmsRecord record = m_model->BuildQuickMessage(text, number, signature, nowSeconds());
-    if (m_model->provider().needsLogin)
+    if (m_model->currentCapabilities().needsLogin)
         EnsureLogin(m_model->templateMessage, this, m_model->DataFolder());
     return m_queuePage->AddMessage(record);
 }

@@ -147,7 +147,7 @@ private:
     // What the strip asks of the window.
     bool MainWindowVisible() const override;
     const SmsRecord& TemplateMessage() override;
-    int MaxChars() const override;
+    RouteCapabilities RouteCapabilitiesNow() const override;
     bool DifferentColours() const override;
     void Execute(int commandId) override;
     void StripEdgeChanged(int edge) override;

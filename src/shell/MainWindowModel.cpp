@@ -102,6 +102,17 @@ const SendSmartProvider& MainWindowModel::provider() const
     return m_gateway ? m_gateway->Provider() : none;
 }
 
+const DeliveryRoute* MainWindowModel::currentRoute() const
+{
+    return m_routes.FindOrDefault(m_options.defaultMessage.provider);
+}
+
+RouteCapabilities MainWindowModel::currentCapabilities() const
+{
+    const DeliveryRoute* route = currentRoute();
+    return route ? route->Capabilities() : GatewayRoute::CapabilitiesOf(provider());
+}
+
 void MainWindowModel::ConfigureEngines()
 {
     ConfigureEngine(m_newsEngine);
@@ -264,7 +275,9 @@ SmsRecord MainWindowModel::BuildQuickMessage(const std::string& text, const Mobi
     record.signature = signature;
     record.recipient.AssignFrom(number);
     record.time = now;
-    record.dueTime = provider().timerOnGateway ? 0 : now;
+    if (const DeliveryRoute* route = currentRoute())
+        record.provider = route->Name();
+    record.dueTime = currentCapabilities().timerOnRoute ? 0 : now;
     return record;
 }
 

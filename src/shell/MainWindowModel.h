@@ -76,6 +76,10 @@ public:
     // The built-in gateway's form rules (before BuildRoutes: a provider that sends nothing).
     const SendSmartProvider& provider() const;
     const RouteRegistry& routes() const { return m_routes; }
+    // The route new messages go through: the one the option "provider" names, else the built-in gateway.
+    // nullptr before BuildRoutes.
+    const DeliveryRoute* currentRoute() const;
+    RouteCapabilities currentCapabilities() const;
     // The built-in gateway's route; nullptr before BuildRoutes.
     GatewayRoute* gatewayRoute() const { return m_gateway; }
     // The news check's own HTTP engine.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/RouteCapabilities.h"
+
 #include "message/SmsRecord.h"
 
 #include <string>
@@ -21,8 +23,8 @@ public:
     virtual bool MainWindowVisible() const = 0;
     // The record new messages start from: header, signature (the one chosen on the compose page), flags.
     virtual const SmsRecord& TemplateMessage() = 0;
-    // The provider's part length.
-    virtual int MaxChars() const = 0;
+    // What the current route can do: how the parts are counted.
+    virtual RouteCapabilities RouteCapabilitiesNow() const = 0;
     // The option that tells the parts apart by colour.
     virtual bool DifferentColours() const = 0;
     // Carries out one of the strip menu's commands.

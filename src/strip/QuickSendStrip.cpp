@@ -4,6 +4,7 @@
 #include "common/QtText.h"
 #include "common/StringTable.h"
 #include "compose/PartColouring.h"
+#include "delivery/RouteCounters.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
 #include "strip/ListDropDownStyle.h"
@@ -225,10 +226,9 @@ void QuickSendStrip::recolour()
         record.text = fromQString(shown);
         if (const Contact* contact = ChosenContact())
             record.recipient.AssignFrom(*contact);
-        if (const std::optional<SmsPartList> parts = record.Split(m_host.MaxChars())) {
-            second = MessageTextEdit::ControlRanges(
-                PartColouring::SecondColourRanges(*parts, static_cast<int>(record.text.size())), shown);
-        }
+        const SmsPartList parts = RouteCounters::Parts(record, m_host.RouteCapabilitiesNow());
+        second = MessageTextEdit::ControlRanges(
+            PartColouring::SecondColourRanges(parts, static_cast<int>(record.text.size())), shown);
     }
     m_text->SetColours(kBaseColour, kSecondColour, second);
 }

@@ -1,6 +1,7 @@
 #include "compose/ComposeQueueCommand.h"
 
 #include "ScriptedMessageBox.h"
+#include "TestRoute.h"
 #include "common/Cp1252.h"
 #include "common/StringTable.h"
 #include "gateway/GatewayProvider.h"
@@ -190,6 +191,41 @@ TEST_F(ComposeQueueCommandTest, ProviderWithoutLoginIsNeverAskedForOne)
     ASSERT_TRUE(run());
     EXPECT_EQ(loginCalls, 0);
     EXPECT_EQ(queued().size(), 3u);
+}
+
+// The checks follow the route the messages go through: a phone network route counts GSM septets (the
+// euro sign two) or UCS-2, schedules nothing itself and asks for no login.
+TEST_F(ComposeQueueCommandTest, ChecksFollowTheRoutesCapabilities)
+{
+    options.allowSplitting = false;
+    services.ensureLogin = [this](SmsRecord&) {
+        ++loginCalls;
+        return false;
+    };
+    const RouteCapabilities phone = test::TestRoute::PhoneCapabilities();
+    struct Case
+    {
+        const char* what;
+        std::string text; // Windows-1252
+        bool queued;
+    };
+    const Case cases[] = {
+        {"160 septets", std::string(158, 'a') + "\x80", true},
+        {"161 septets", std::string(159, 'a') + "\x80", false},
+        {"70 UCS-2 characters", std::string(69, 'a') + "\xE1", true},
+        {"71 UCS-2 characters", std::string(70, 'a') + "\xE1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queueCalls.clear();
+        request.text = c.text;
+        if (!c.queued)
+            boxes.expect(Cp1252::toUtf8(StringTable::text(ComposeQueueCommand::kTooLongText)));
+        EXPECT_EQ(ComposeQueueCommand(options, phone).Run(templ, request, services), c.queued);
+        boxes.verify();
+        EXPECT_EQ(queued().size(), c.queued ? 3u : 0u);
+    }
+    EXPECT_EQ(loginCalls, 0);
 }
 
 TEST_F(ComposeQueueCommandTest, AFailingQueueIsReported)

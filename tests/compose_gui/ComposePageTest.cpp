@@ -1,10 +1,12 @@
 #include "compose/ComposePage.h"
 #include "common/Clock.h"
+#include "delivery/DeliveryRoute.h"
 #include "widgets/CommandIds.h"
 
 #include "RomeTime.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "TestRoute.h"
 #include "WidgetTest.h"
 #include "compose/MessageTextEdit.h"
 #include "gateway/GatewayProvider.h"
@@ -103,6 +105,7 @@ protected:
                     m_queued.insert(m_queued.end(), records.begin(), records.end());
                     return true;
                 },
+            .currentRoute = [this]() -> const DeliveryRoute* { return m_route.get(); },
         };
         m_page = std::make_unique<ComposePage>(std::move(setup));
         m_page->resize(900, 560);
@@ -136,6 +139,8 @@ protected:
     TempDir m_data;
     Options m_options;
     GatewayProvider m_provider;
+    // The current route; none: the provider's rules.
+    std::unique_ptr<test::TestRoute> m_route;
     PhoneBook m_book;
     SmsCounters m_counters;
     SmsRecord m_templ;
@@ -240,6 +245,41 @@ TEST_F(ComposePageTest, SecondPartOfFourHundredCharactersIsColouredWithoutAnEdit
     m_page->Recount();
     EXPECT_EQ(text()->ColourAt(200), color1);
     EXPECT_TRUE(text()->SecondColourRanges().empty());
+}
+
+// A phone network route counts as the network does: septets of GSM 7-bit (the euro sign two of them),
+// 153 a part once there are several, no numbered headers; a character GSM lacks turns the whole message
+// into UCS-2 parts of 67. The colours follow the same cut, and the record names the route.
+TEST_F(ComposePageTest, CountersAndColoursFollowAPhoneNetworkRoute)
+{
+    m_options.allowSplitting = true;
+    m_options.color1 = 0x00102030;
+    m_options.color2 = 0x0000C000;
+    m_route = std::make_unique<test::TestRoute>("Telefono");
+    open();
+    EXPECT_EQ(m_templ.provider, "Telefono");
+    EXPECT_EQ(m_counters.maxLength, 160);
+
+    text()->insertPlainText(QString(150, QLatin1Char('x')) + QString::fromUtf8("€"));
+    EXPECT_EQ(m_counters.smsCount, 1);
+    EXPECT_EQ(m_counters.maxLength, 160);
+    EXPECT_EQ(m_counters.charsLeft, 8) << "150 septets and two for the euro sign";
+
+    text()->insertPlainText(QString(20, QLatin1Char('y')));
+    EXPECT_EQ(m_counters.smsCount, 2);
+    EXPECT_EQ(m_counters.maxLength, 153);
+    // 150 + 2 + 20 = 172 septets: 153 in the first part (the euro sign whole), 19 in the second.
+    EXPECT_EQ(m_counters.charsLeft, 153 - 19);
+    const QColor color1(0x30, 0x20, 0x10);
+    const QColor color2(0x00, 0xC0, 0x00);
+    EXPECT_EQ(text()->ColourAt(150), color1) << "the euro sign stays in the first part";
+    EXPECT_EQ(text()->ColourAt(152), color2);
+
+    text()->insertPlainText(QString::fromUtf8("á"));
+    EXPECT_EQ(m_counters.maxLength, 67);
+    EXPECT_EQ(m_counters.smsCount, 3) << "172 UCS-2 characters";
+    EXPECT_EQ(text()->ColourAt(66), color1);
+    EXPECT_EQ(text()->ColourAt(67), color2);
 }
 
 // With splitting off only the first part could be sent: what follows it is greyed, never in the second

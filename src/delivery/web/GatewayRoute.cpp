@@ -4,17 +4,17 @@ namespace quillon {
 
 GatewayRoute::GatewayRoute(SendSmartProvider provider) : m_provider(std::move(provider)) {}
 
-RouteCapabilities GatewayRoute::Capabilities() const
+RouteCapabilities GatewayRoute::CapabilitiesOf(const GatewayProvider& provider)
 {
     RouteCapabilities caps;
     caps.alphabet = RouteCapabilities::Alphabet::Windows1252;
-    caps.partChars = m_provider.maxChars;
+    caps.partChars = provider.maxChars;
     caps.concatenates = false;
     caps.senderName = true;
     caps.flash = true;
     caps.deliveryReports = false;
-    caps.needsLogin = m_provider.needsLogin;
-    caps.timerOnRoute = m_provider.timerOnGateway;
+    caps.needsLogin = provider.needsLogin;
+    caps.timerOnRoute = provider.timerOnGateway;
     return caps;
 }
 

@@ -18,7 +18,9 @@ public:
 
     std::string Name() const override { return m_provider.name; }
     std::string Comment() const override { return m_provider.comment; }
-    RouteCapabilities Capabilities() const override;
+    RouteCapabilities Capabilities() const override { return CapabilitiesOf(m_provider); }
+    // What a gateway with these form rules can do.
+    static RouteCapabilities CapabilitiesOf(const GatewayProvider& provider);
     RouteOutcome Send(const SmsRecord& sms, const SendSettings& settings) override;
     void Cancel() override;
 
