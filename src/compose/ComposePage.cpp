@@ -459,6 +459,8 @@ void ComposePage::Recount()
 {
     const QString text = m_text->PlainText();
     m_templ.text = ui::fromQt(text);
+    // The current route may have changed in the options.
+    m_templ.provider = routeName();
     const Options& options = m_setup.options;
     const QColor color1 = colourOf(options.color1);
     const QColor color2 = colourOf(options.color2);

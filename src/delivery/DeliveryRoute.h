@@ -40,6 +40,9 @@ public:
     // sms carries the login to use when the route needs one.
     virtual RouteOutcome Send(const SmsRecord& sms, const SendSettings& settings) = 0;
     virtual void Cancel() = 0;
+    // Checks the route without sending a message: empty when it is ready, else why not (Italian). May
+    // take a few seconds: called off the user-interface thread.
+    virtual std::string Check() { return {}; }
 };
 
 } // namespace quillon

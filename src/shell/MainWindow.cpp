@@ -392,12 +392,13 @@ void MainWindow::ShowOptions()
     m.optionsDialogOpen = true;
     {
         OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
-                             m.options().defaultMessage.recipient, this);
+                             m.options().defaultMessage.recipient, m.routes(), m.DataFolder(), this);
         if (const ConnectionControl* connection = m.connection();
             connection && !connection->dialUpAvailable())
             dialog.SetDialUpMissing(ui::toQt(connection->DialUpMissingReason()));
         if (dialog.exec() == QDialog::Accepted) {
             const Contact recipientBefore = m.templateMessage.recipient;
+            dialog.ApplyRouteSettings();
             // An options file that could not be read at start-up has said so itself.
             if (!m.ApplyOptions(dialog.Form()) && !m.options().IsOffLimits()) {
                 MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,

@@ -1,5 +1,9 @@
 #include "delivery/web/GatewayRoute.h"
 
+#include "common/StringTable.h"
+
+#include <QTcpSocket>
+
 namespace quillon {
 
 GatewayRoute::GatewayRoute(SendSmartProvider provider) : m_provider(std::move(provider)) {}
@@ -25,6 +29,16 @@ RouteOutcome GatewayRoute::Send(const SmsRecord& sms, const SendSettings& settin
     if (m_provider.Send(m_engine, sms, settings.debugLevel, &failure, &tellUser))
         return RouteOutcome::Sent();
     return RouteOutcome::Failed(std::move(failure), tellUser);
+}
+
+std::string GatewayRoute::Check()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QString::fromStdString(m_provider.host), static_cast<quint16>(m_provider.port));
+    if (!socket.waitForConnected(kCheckTimeoutMs))
+        return StringTable::text(SendSmartProvider::kNoConnectionText);
+    socket.abort();
+    return {};
 }
 
 void GatewayRoute::Cancel()

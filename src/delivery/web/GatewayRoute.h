@@ -23,6 +23,10 @@ public:
     static RouteCapabilities CapabilitiesOf(const GatewayProvider& provider);
     RouteOutcome Send(const SmsRecord& sms, const SendSettings& settings) override;
     void Cancel() override;
+    // Resolves the gateway's name and opens a connection to it, sending nothing.
+    std::string Check() override;
+    // Time allowed to the check's connection.
+    static constexpr int kCheckTimeoutMs = 10000;
 
     const SendSmartProvider& Provider() const { return m_provider; }
     // Changed between runs only.

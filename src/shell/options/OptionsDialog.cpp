@@ -4,6 +4,7 @@
 #include "shell/options/ConnectionOptionsPage.h"
 #include "shell/options/DefaultRecipientChoices.h"
 #include "shell/options/DefaultsOptionsPage.h"
+#include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/GeneralOptionsPage.h"
 #include "shell/options/MessageOptionsPage.h"
 #include "shell/options/SenderOptionsPage.h"
@@ -25,11 +26,26 @@ namespace quillon {
 namespace {
 
 constexpr int kTitleText = 1075;
+constexpr int kDeliveryTitleText = 40604;
 
 } // namespace
 
 OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& programFolder,
                              const PhoneBook& phoneBook, const Contact& defaultRecipient, QWidget* parent)
+    : OptionsDialog(form, programFolder, phoneBook, defaultRecipient, nullptr, {}, parent)
+{
+}
+
+OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& programFolder,
+                             const PhoneBook& phoneBook, const Contact& defaultRecipient,
+                             const RouteRegistry& routes, const std::string& dataFolder, QWidget* parent)
+    : OptionsDialog(form, programFolder, phoneBook, defaultRecipient, &routes, dataFolder, parent)
+{
+}
+
+OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& programFolder,
+                             const PhoneBook& phoneBook, const Contact& defaultRecipient,
+                             const RouteRegistry* routes, const std::string& dataFolder, QWidget* parent)
     : QDialog(parent), m_form(form), m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("optionsDialog"));
@@ -55,6 +71,12 @@ OptionsDialog::OptionsDialog(const OptionsForm& form, const std::string& program
         m_tabs->addTab(page, title);
         m_pages.push_back(page);
     }
+    if (routes) {
+        auto* delivery = new DeliveryOptionsPage(*routes, dataFolder);
+        delivery->Load(m_form);
+        m_tabs->addTab(delivery, ui::text(kDeliveryTitleText));
+        m_pages.push_back(delivery);
+    }
     connect(m_tabs, &QTabWidget::currentChanged, this, &OptionsDialog::onPageChanged);
     m_tabs->setMinimumWidth(m_tabs->tabBar()->sizeHint().width() +
                             2 * m_tabs->style()->pixelMetric(QStyle::PM_TabBarBaseOverlap) + 4);
@@ -78,6 +100,12 @@ OptionsPage* OptionsDialog::page(int index) const
 void OptionsDialog::SetDialUpMissing(const QString& reason)
 {
     static_cast<ConnectionOptionsPage*>(page(kConnectionPage))->SetDialUpMissing(reason);
+}
+
+bool OptionsDialog::ApplyRouteSettings()
+{
+    auto* delivery = static_cast<DeliveryOptionsPage*>(page(kDeliveryPage));
+    return !delivery || delivery->ApplyRouteSettings();
 }
 
 OptionsForm OptionsDialog::Form() const

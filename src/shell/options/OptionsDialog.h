@@ -13,8 +13,10 @@ namespace quillon {
 
 class OptionsPage;
 class PhoneBook;
+class RouteRegistry;
 
-// "Configurazione": the eight pages over a copy of the options; OK and "Annulla" only. OK (or a change of
+// "Configurazione": the eight pages over a copy of the options, and "Invio" when the routes are given;
+// OK and "Annulla" only. OK (or a change of
 // page) is refused while the page shown has a whole-number field that holds something else.
 class OptionsDialog : public QDialog
 {
@@ -29,11 +31,19 @@ public:
         kDefaultsPage,
         kConnectionPage,
         kConnectionModePage,
-        kSoundPage
+        kSoundPage,
+        kDeliveryPage
     };
 
     OptionsDialog(const OptionsForm& form, const std::string& programFolder, const PhoneBook& phoneBook,
                   const Contact& defaultRecipient, QWidget* parent = nullptr);
+    // With the page "Invio" over these routes, whose credentials live in dataFolder.
+    OptionsDialog(const OptionsForm& form, const std::string& programFolder, const PhoneBook& phoneBook,
+                  const Contact& defaultRecipient, const RouteRegistry& routes, const std::string& dataFolder,
+                  QWidget* parent = nullptr);
+
+    // After OK: each route's settings write what changed (passwd.ini). False when one could not.
+    bool ApplyRouteSettings();
 
     // The values as the pages hold them now (after OK: what to copy back).
     OptionsForm Form() const;
@@ -47,6 +57,9 @@ public:
     void accept() override;
 
 private:
+    OptionsDialog(const OptionsForm& form, const std::string& programFolder, const PhoneBook& phoneBook,
+                  const Contact& defaultRecipient, const RouteRegistry* routes, const std::string& dataFolder,
+                  QWidget* parent);
     void onPageChanged(int index);
 
     OptionsForm m_form;
