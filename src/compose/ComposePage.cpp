@@ -577,6 +577,7 @@ bool ComposePage::QueueMessage()
     services.ensureLogin = m_setup.ensureLogin ? m_setup.ensureLogin : [](SmsRecord&) { return false; };
     services.queue =
         m_setup.queueMessages ? m_setup.queueMessages : [](const std::vector<SmsRecord>&) { return false; };
+    m_templ.provider = routeName();
     if (!ComposeQueueCommand(m_setup.options, routeCapabilities()).Run(m_templ, request, services))
         return false;
 

@@ -76,6 +76,8 @@ public:
     // The built-in gateway's form rules (before BuildRoutes: a provider that sends nothing).
     const SendSmartProvider& provider() const;
     const RouteRegistry& routes() const { return m_routes; }
+    // A route beside the built-in gateway, after BuildRoutes. False when its name is taken.
+    bool AddRoute(std::unique_ptr<DeliveryRoute> route) { return m_routes.Add(std::move(route)); }
     // The route new messages go through: the one the option "provider" names, else the built-in gateway.
     // nullptr before BuildRoutes.
     const DeliveryRoute* currentRoute() const;

@@ -484,6 +484,23 @@ TEST_F(ComposePageTest, ThreeContactsAndACopyToTheSenderQueueFourRecordsAtOnce)
     EXPECT_EQ(m_queued.size(), 4u);
 }
 
+// A message names the route that was current when it was queued; a later change of the current route
+// (the options) is for the messages queued after it.
+TEST_F(ComposePageTest, QueuedMessagesNameTheCurrentRoute)
+{
+    m_route = std::make_unique<test::TestRoute>("Telefono");
+    open();
+    text()->insertPlainText(QStringLiteral("Domani si parte"));
+    selectContacts({"Bruno"});
+    ASSERT_TRUE(m_page->QueueMessage());
+    m_route = std::make_unique<test::TestRoute>("Modem");
+    selectContacts({"Anna"});
+    ASSERT_TRUE(m_page->QueueMessage());
+    ASSERT_EQ(m_queued.size(), 2u);
+    EXPECT_EQ(m_queued[0].provider, "Telefono");
+    EXPECT_EQ(m_queued[1].provider, "Modem");
+}
+
 TEST_F(ComposePageTest, ClearTextEmptiesTheTextAfterQueueingButKeepsHeaderAndSignature)
 {
     m_options.clearText = true;

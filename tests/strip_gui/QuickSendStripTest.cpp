@@ -1,5 +1,6 @@
 #include "strip/QuickSendStrip.h"
 
+#include "TestRoute.h"
 #include "compose/ComposePage.h"
 #include "phonebook/PhoneBook.h"
 #include "queue/QueuePage.h"
@@ -8,6 +9,7 @@
 #include "settings/Credentials.h"
 #include "settings/Options.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowModel.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/OptionsPage.h"
@@ -284,6 +286,27 @@ TEST_F(QuickSendStripTest, ATextLongerThanOneMessageShowsItsSecondPartRed)
         }
         window.reset();
     }
+}
+
+// The parts are cut as the current route cuts them: a phone network route's second part starts at
+// septet 154, the gateway's at character 161.
+TEST_F(QuickSendStripTest, ThePartsFollowTheCurrentRoute)
+{
+    start();
+    ASSERT_TRUE(window->model().AddRoute(std::make_unique<test::TestRoute>("Telefono")));
+    window->options().differentColors = true;
+    window->options().defaultMessage.provider = "Telefono";
+    choose(QStringLiteral("Anna"));
+    QuickSendTextEdit* text = strip->textEdit();
+    text->setFocus();
+    QTest::keyClicks(text, QString(200, QLatin1Char('x')));
+    EXPECT_EQ(text->ColourAt(150), kBlack);
+    EXPECT_EQ(text->ColourAt(155), kRed);
+
+    window->options().defaultMessage.provider = "Marrowby";
+    QTest::keyClicks(text, QStringLiteral("x"));
+    EXPECT_EQ(text->ColourAt(155), kBlack);
+    EXPECT_EQ(text->ColourAt(165), kRed);
 }
 
 // The menu offers "Mostra Quillon" or "Nascondi Quillon" as the window is hidden or shown, and its
