@@ -25,6 +25,8 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
+#include "settings/Credentials.h"
+#include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
 #include "strip/QuickSendStrip.h"
 #include "widgets/AppIcons.h"
@@ -398,7 +400,11 @@ void MainWindow::ShowOptions()
             dialog.SetDialUpMissing(ui::toQt(connection->DialUpMissingReason()));
         if (dialog.exec() == QDialog::Accepted) {
             const Contact recipientBefore = m.templateMessage.recipient;
-            dialog.ApplyRouteSettings();
+            if (!dialog.ApplyRouteSettings()) {
+                MessageBox::ask(StringTable::filled(DeliveryOptionsPage::kLoginSaveFailedText,
+                                                    {SystemPath::shown(Credentials(m.DataFolder()).FilePath())}),
+                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+            }
             // An options file that could not be read at start-up has said so itself.
             if (!m.ApplyOptions(dialog.Form()) && !m.options().IsOffLimits()) {
                 MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,

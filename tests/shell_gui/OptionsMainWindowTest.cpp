@@ -26,7 +26,9 @@
 #include "settings/Credentials.h"
 #include "settings/Options.h"
 #include "shell/MainWindowModel.h"
+#include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
+#include "shell/options/RouteCredentialsWidget.h"
 #include "shell/options/OptionsPage.h"
 #include "widgets/CommandIds.h"
 
@@ -538,4 +540,28 @@ TEST_F(OptionsMainWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedWithItsN
     });
     boxes.verify();
     EXPECT_TRUE(m_window->options().allowSplitting) << "the change holds for this run";
+}
+
+// A route's login that cannot be written to passwd.ini (a folder in its place) is said, naming the file,
+// instead of being lost without a word.
+TEST_F(OptionsMainWindowTest, ARoutesLoginThatCannotBeSavedIsSaid)
+{
+    const std::string passwd = Credentials(m_data.path()).FilePath();
+    std::filesystem::remove(passwd);
+    std::filesystem::create_directory(passwd);
+    ScriptedMessageBox boxes;
+    boxes.expect("passwd.ini");
+    runOptions([](OptionsDialog& dialog) {
+        auto& page = *static_cast<DeliveryOptionsPage*>(dialog.page(OptionsDialog::kDeliveryPage));
+        auto* login = dynamic_cast<RouteCredentialsWidget*>(page.settingsOf(0));
+        EXPECT_NE(login, nullptr);
+        if (!login)
+            return false;
+        login->loginField()->setText(QStringLiteral("luigi"));
+        login->passwordField()->setText(QStringLiteral("altra"));
+        return true;
+    });
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("login e password"), std::string::npos) << boxes.shown()[0].text;
 }

@@ -25,6 +25,8 @@ class DeliveryOptionsPage : public OptionsPage
 public:
     static constexpr int kRouteBox = 40605;
     static constexpr int kCheckButton = 40606;
+    // %s passwd.ini.
+    static constexpr int kLoginSaveFailedText = 40613;
 
     DeliveryOptionsPage(const RouteRegistry& routes, std::string dataFolder, QWidget* parent = nullptr);
     // Waits for a check still running: it uses the route.
