@@ -17,6 +17,7 @@
 #include "platform/SerialPortList.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
+#include "settings/Credentials.h"
 #include "shell/AboutBox.h"
 #include "shell/HandOver.h"
 #include "shell/LoginFlow.h"
@@ -25,7 +26,6 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
-#include "settings/Credentials.h"
 #include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
 #include "strip/QuickSendStrip.h"
@@ -401,9 +401,10 @@ void MainWindow::ShowOptions()
         if (dialog.exec() == QDialog::Accepted) {
             const Contact recipientBefore = m.templateMessage.recipient;
             if (!dialog.ApplyRouteSettings()) {
-                MessageBox::ask(StringTable::filled(DeliveryOptionsPage::kLoginSaveFailedText,
-                                                    {SystemPath::shown(Credentials(m.DataFolder()).FilePath())}),
-                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+                MessageBox::ask(
+                    StringTable::filled(DeliveryOptionsPage::kLoginSaveFailedText,
+                                        {SystemPath::shown(Credentials(m.DataFolder()).FilePath())}),
+                    kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
             }
             // An options file that could not be read at start-up has said so itself.
             if (!m.ApplyOptions(dialog.Form()) && !m.options().IsOffLimits()) {
