@@ -62,10 +62,15 @@ void UnreadableFile::TellAtLoad() const
                     MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
 }
 
+std::string UnreadableFile::SaveRefusedText() const
+{
+    return StringTable::filled(kSaveRefusedText, {SystemPath::shown(m_path), Reason()});
+}
+
 void UnreadableFile::TellSaveRefused() const
 {
-    MessageBox::ask(StringTable::filled(kSaveRefusedText, {SystemPath::shown(m_path), Reason()}),
-                    kTitleErrore, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
+    MessageBox::instance().show(SaveRefusedText(), StringTable::text(kTitleErrore), MessageBox::Icon::Warning,
+                                MessageBox::Buttons::Ok);
 }
 
 } // namespace quillon

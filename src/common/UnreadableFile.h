@@ -29,6 +29,8 @@ public:
     // The system's reason for the error, in the words of the user interface.
     std::string Reason() const;
 
+    // The refusal of a save, naming the file and the reason.
+    std::string SaveRefusedText() const;
     // Message boxes (warning) naming the file and the reason: at start-up, and when a save is refused.
     void TellAtLoad() const;
     void TellSaveRefused() const;

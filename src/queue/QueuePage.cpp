@@ -486,6 +486,13 @@ void QueuePage::showNotice(const SendNotice& notice)
         MessageBox::instance().show(notice.detail, StringTable::text(kSendErrorTitle),
                                     MessageBox::Icon::Error, MessageBox::Buttons::Ok);
         break;
+    case SendNotice::Kind::SaveFailed:
+    case SendNotice::Kind::SaveRefused:
+        MessageBox::instance().show(notice.detail, StringTable::text(kTitleErrore),
+                                    notice.kind == SendNotice::Kind::SaveFailed ? MessageBox::Icon::Error
+                                                                                : MessageBox::Icon::Warning,
+                                    MessageBox::Buttons::Ok);
+        break;
     }
 }
 

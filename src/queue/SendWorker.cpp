@@ -87,6 +87,8 @@ struct SendWorker::RunState
     std::optional<int32_t> retryAt;
     // The routes this run has begun, to end them with it.
     std::set<DeliveryRoute*> begun;
+    // The store's save problems met by this run, for the window layer to show.
+    SmsQueue::HeldNotices storeNotices;
 };
 
 SendWorker::SendWorker(SmsQueue& queue, const RouteRegistry& routes, Options& options, SoundPlayer& sound,
@@ -272,6 +274,7 @@ void SendWorker::run()
             // Disabled and failed records are left for the user to enable.
             if (record->state == SmsRecord::Waiting)
                 sendRecord(*pos, record->provider, credentials, state);
+            passOnStoreNotices(state);
             if (state.paused)
                 break;
         }
@@ -282,6 +285,12 @@ void SendWorker::run()
     for (DeliveryRoute* route : state.begun)
         route->EndRun();
     endRun(state);
+}
+
+void SendWorker::passOnStoreNotices(RunState& state)
+{
+    for (const SendNotice& notice : state.storeNotices.Take())
+        m_observer.Notify(notice);
 }
 
 void SendWorker::failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state)
@@ -376,7 +385,7 @@ void SendWorker::playEndSound(bool allOk)
     }
 }
 
-void SendWorker::endRun(const RunState& state)
+void SendWorker::endRun(RunState& state)
 {
     if (state.notDue && m_options.useTimer)
         armAt(state.stopDueTime, state.dueCheckTime);
@@ -401,6 +410,7 @@ void SendWorker::endRun(const RunState& state)
                 m_hangUp();
         }
     }
+    passOnStoreNotices(state);
     m_observer.RedrawTree();
     if (state.attempted == 0)
         m_observer.SetTrayState(TrayState::Idle);

@@ -90,7 +90,8 @@ private:
     void sendRecord(SmsQueue::Position pos, const std::string& routeName, StoredLogin& credentials,
                     RunState& state);
     void failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state);
-    void endRun(const RunState& state);
+    void endRun(RunState& state);
+    void passOnStoreNotices(RunState& state);
     void armAt(int32_t dueTime, int32_t now);
     void killSchedule();
     void playEndSound(bool allOk);

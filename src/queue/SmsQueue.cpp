@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillon {
 
@@ -546,6 +547,25 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
     return failed;
 }
 
+namespace {
+thread_local SmsQueue::HeldNotices* tl_held = nullptr;
+}
+
+SmsQueue::HeldNotices::HeldNotices() : m_outer(tl_held)
+{
+    tl_held = this;
+}
+
+SmsQueue::HeldNotices::~HeldNotices()
+{
+    tl_held = m_outer;
+}
+
+std::vector<SendNotice> SmsQueue::HeldNotices::Take()
+{
+    return std::exchange(m_notices, {});
+}
+
 void SmsQueue::reportRefused(const std::vector<List>& refused) const
 {
     std::vector<std::string> told;
@@ -554,15 +574,22 @@ void SmsQueue::reportRefused(const std::vector<List>& refused) const
         if (std::find(told.begin(), told.end(), offLimits.Path()) != told.end())
             continue;
         told.push_back(offLimits.Path());
-        offLimits.TellSaveRefused();
+        if (tl_held)
+            tl_held->m_notices.push_back({SendNotice::Kind::SaveRefused, offLimits.SaveRefusedText()});
+        else
+            offLimits.TellSaveRefused();
     }
 }
 
 void SmsQueue::reportFailures(const std::vector<List>& failed) const
 {
-    for (List list : failed)
-        MessageBox::ask(list == List::Queue ? kQueueSaveFailedText : kArchiveSaveFailedText, kTitleErrore,
-                        MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+    for (List list : failed) {
+        const int text = list == List::Queue ? kQueueSaveFailedText : kArchiveSaveFailedText;
+        if (tl_held)
+            tl_held->m_notices.push_back({SendNotice::Kind::SaveFailed, StringTable::text(text)});
+        else
+            MessageBox::ask(text, kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
+    }
 }
 
 bool SmsQueue::Save()

@@ -4,6 +4,7 @@
 #include "message/SmsRecord.h"
 #include "queue/ArchiveList.h"
 #include "queue/SendJournal.h"
+#include "queue/SendNotice.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,23 @@ namespace quillon {
 class SmsQueue
 {
 public:
+    // While one lives on a thread, the store's save problems met on that thread are kept in it instead
+    // of shown: the send worker's thread never opens a window, it hands them to the window layer.
+    class HeldNotices
+    {
+    public:
+        HeldNotices();
+        ~HeldNotices();
+        HeldNotices(const HeldNotices&) = delete;
+        HeldNotices& operator=(const HeldNotices&) = delete;
+        std::vector<SendNotice> Take();
+
+    private:
+        friend class SmsQueue;
+        std::vector<SendNotice> m_notices;
+        HeldNotices* m_outer;
+    };
+
     enum class List { Queue = 0, Archive = 1 };
     enum class Position : uint64_t { None = 0 };
 

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -71,9 +73,11 @@ public:
     }
     void Notify(const SendNotice& notice) override
     {
-        add(notice.kind == SendNotice::Kind::CannotStart  ? "notice cannot start"
-            : notice.kind == SendNotice::Kind::QueueEmpty ? "notice queue empty"
-                                                          : "notice error " + notice.detail);
+        add(notice.kind == SendNotice::Kind::CannotStart   ? "notice cannot start"
+            : notice.kind == SendNotice::Kind::QueueEmpty  ? "notice queue empty"
+            : notice.kind == SendNotice::Kind::SaveFailed  ? "notice save failed " + notice.detail
+            : notice.kind == SendNotice::Kind::SaveRefused ? "notice save refused " + notice.detail
+                                                           : "notice error " + notice.detail);
     }
     void UpdateButtons() override { add("buttons"); }
     void RedrawTree() override { add("redraw"); }
@@ -788,6 +792,20 @@ TEST_F(SendWorkerTest, ANetworkErrorIsANoticeForThePage)
     run();
     EXPECT_EQ(m_observer.count("notice error Impossibile stabilire una connessione."), 1);
     EXPECT_EQ(list(List::Queue), (std::vector<Pair>{{"4200001", SmsRecord::Failed}}));
+}
+
+// The queue file cannot be written during the run (a folder in its place): the store's error reaches the
+// page as a notice, once; the worker's thread opens no box (the scripted service would fail the test).
+TEST_F(SendWorkerTest, ASaveThatFailsDuringARunIsANoticeForThePage)
+{
+    queueNow("4300001");
+    queueNow("4300002");
+    std::filesystem::remove(m_queue.FilePath(List::Queue));
+    std::filesystem::create_directory(m_queue.FilePath(List::Queue));
+    ASSERT_TRUE(m_worker->StartSending(true));
+    m_worker->Wait();
+    EXPECT_EQ(m_observer.count("notice save failed Impossibile salvare i messaggi in attesa"), 1);
+    EXPECT_TRUE(m_queue.IsDirty(List::Queue)) << "kept for the next save";
 }
 
 // A route not ready (a rate limit, with a time to try again): the message waits again with the reason,
