@@ -190,7 +190,8 @@ void QueuePage::onOptionBoxClicked()
     o.autoDisconnect = m_autoDisconnect->isChecked();
     o.noBeep = m_noBeep->isChecked();
     o.sendJustConnected = m_sendJustConnected->isChecked();
-    o.SaveAll();
+    if (!o.SaveAll() && o.IsOffLimits())
+        o.OffLimits().TellSaveRefused();
     if (!m_worker->IsSending())
         StartSending(false);
     updateButtons();

@@ -80,8 +80,6 @@ void Options::LoadAll()
     std::string text;
     m_offLimits =
         IniFile(filePath).ReadText(text) ? UnreadableFile() : UnreadableFile::AfterFailedRead(filePath);
-    if (m_offLimits.IsSet())
-        m_offLimits.TellAtLoad();
     auto number = [&](const char* section, const char* key, int def) {
         return IniFile::IntFrom(text, section, key, def);
     };
@@ -151,10 +149,8 @@ void Options::LoadAll()
 
 bool Options::SaveAll()
 {
-    if (m_offLimits.IsSet()) {
-        m_offLimits.TellSaveRefused();
+    if (m_offLimits.IsSet())
         return false;
-    }
     return IniFile(filePath).Update([&](std::string& text) {
         auto setFlag = [&](const char* section, const char* key, bool value) {
             IniFile::SetInt(text, section, key, value ? 1 : 0);

@@ -86,6 +86,8 @@ public:
     // The file could not be read at LoadAll: every save leaves it as it is (only SaveAll, a change of the
     // user's, says so).
     bool IsOffLimits() const { return m_offLimits.IsSet(); }
+    // The file that could not be read at load, and why; the window layer tells the user.
+    const UnreadableFile& OffLimits() const { return m_offLimits; }
 
 private:
     UnreadableFile m_offLimits;

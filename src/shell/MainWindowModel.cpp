@@ -86,6 +86,8 @@ MainWindowModel::LoadPhoneBook(const PhoneBookWorkingCopy::PasswordPrompt& askPa
 void MainWindowModel::LoadOptions()
 {
     m_options.LoadAll();
+    if (m_options.IsOffLimits())
+        m_options.OffLimits().TellAtLoad();
 }
 
 void MainWindowModel::BuildRoutes()
@@ -166,6 +168,8 @@ bool MainWindowModel::ApplyOptions(const OptionsForm& form)
     form.ApplyTo(m_options, templateMessage,
                  [connection] { return !connection || connection->EnsureDialUp(false); });
     const bool saved = m_options.SaveAll();
+    if (!saved && m_options.IsOffLimits())
+        m_options.OffLimits().TellSaveRefused();
     ConfigureEngines();
     return saved;
 }

@@ -214,19 +214,20 @@ TEST(Options, AnUnreadableFileIsNamedAndNeverWrittenOverByTheDefaults)
         Options options;
         options.ResetDefaults();
         options.SetFilePath(path);
+        // The store tells nothing itself (the window layer does): the scripted service fails on any box.
         ScriptedMessageBox boxes;
-        boxes.expect("Impossibile leggere il file \"" + path + "\"");
         options.LoadAll();
-        boxes.verify();
-        const std::string reason =
-            way == Unreadable::FolderInPlace ? "(È una cartella)" : "(Permesso negato)";
-        EXPECT_NE(boxes.shown().at(0).text.find(reason), std::string::npos);
+        ASSERT_TRUE(options.IsOffLimits());
+        EXPECT_EQ(options.OffLimits().Path(), path);
+        const std::string reason = way == Unreadable::FolderInPlace ? "cartella" : "Permesso negato";
+        EXPECT_NE(options.OffLimits().SaveRefusedText().find(reason), std::string::npos)
+            << options.OffLimits().SaveRefusedText();
         EXPECT_TRUE(options.useTimer);
 
         options.noBeep = true;
-        boxes.expect("Il file \"" + path + "\" non è stato letto all'avvio");
         EXPECT_FALSE(options.SaveAll());
         boxes.verify();
+        EXPECT_TRUE(boxes.shown().empty());
         EXPECT_TRUE(options.noBeep); // kept for the rest of the run
         options.howMany = 42;
         options.SaveSentCount();
