@@ -46,6 +46,19 @@ std::optional<QueuePicture> QueueItemText::DetailPicture(int line)
     }
 }
 
+std::string QueueItemText::ReferencesLine(const std::vector<std::string>& references)
+{
+    if (references.empty())
+        return {};
+    std::string joined;
+    for (const std::string& reference : references) {
+        if (!joined.empty())
+            joined += ", ";
+        joined += reference;
+    }
+    return StringTable::filled(references.size() == 1 ? kReferenceText : kReferencesText, {joined});
+}
+
 QueuePicture QueueItemText::PictureFor(const SmsRecord& sms, SmsQueue::List list)
 {
     if (list == SmsQueue::List::Archive)

@@ -6,12 +6,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
 class SmsRecord;
 
-// What the queue tree shows of one record: the item's text, its six detail lines and the pictures.
+// What the queue tree shows of one record: the item's text, its six detail lines and the pictures, and
+// the line of the references its route got back.
 // Windows-1252 texts, local times.
 class QueueItemText
 {
@@ -25,6 +27,8 @@ public:
     static constexpr int kAsSoonAsPossibleText = 32935;
     static constexpr int kNoHeaderText = 32821;
     static constexpr int kNoSignatureText = 32865;
+    static constexpr int kReferenceText = 40620;
+    static constexpr int kReferencesText = 40621;
 
     // "+intpref-oppref-numero" of the recipient.
     static std::string Number(const SmsRecord& sms);
@@ -35,6 +39,8 @@ public:
     static std::array<std::string, kLineCount> DetailLines(const SmsRecord& sms);
     // The pictures of the detail lines: clock, phone and letter M; the last three have none.
     static std::optional<QueuePicture> DetailPicture(int line);
+    // "Identificativo: F12", or "Identificativi: F12, F13" for several; empty without any.
+    static std::string ReferencesLine(const std::vector<std::string>& references);
     // The picture a record's item starts with when the tree is built: sent, waiting (with a clock when it
     // has a time), being sent, or the empty box for everything else.
     static QueuePicture PictureFor(const SmsRecord& sms, SmsQueue::List list);

@@ -154,6 +154,15 @@ void QueueTreeModel::fetchMore(const QModelIndex& parent)
             details.texts.push_back(toQString(lines[i]));
             details.pictures.push_back(QueueItemText::DetailPicture(i));
         }
+        if (list == List::Archive) {
+            if (const std::optional<SentReferences::Entry> entry = m_queue.References().Find(*sms)) {
+                if (const std::string line = QueueItemText::ReferencesLine(entry->references);
+                    !line.empty()) {
+                    details.texts.push_back(toQString(line));
+                    details.pictures.push_back(std::nullopt);
+                }
+            }
+        }
         // A message cut short by the end of the program may have reached its recipient: the user is told.
         if (list == List::Queue && m_queue.Interrupted(pos)) {
             details.texts.push_back(toQString(StringTable::text(SmsQueue::kInterruptedText)));

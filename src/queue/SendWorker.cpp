@@ -362,8 +362,15 @@ void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName
     if (outcome.IsSent()) {
         ++m_options.howMany;
         const SmsQueue::Position archived = m_queue.ArchiveSent(pos, now());
-        if (archived != SmsQueue::Position::None)
+        if (archived != SmsQueue::Position::None) {
+            // Kept before the page hears of the move, so that its detail lines show them. A side file
+            // that cannot be written loses them, never the message.
+            if (!outcome.references.empty()) {
+                if (const std::optional<SmsRecord> sms = m_queue.Copy(SmsQueue::List::Archive, archived))
+                    m_queue.References().Add(*sms, route->Name(), outcome.references);
+            }
             m_observer.MovedToArchive(pos, archived);
+        }
     } else {
         if (outcome.tellUser)
             m_observer.Notify({SendNotice::Kind::SendError, outcome.reason});

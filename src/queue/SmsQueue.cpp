@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -58,7 +59,8 @@ std::string withoutTrailingSlash(std::string folder)
 
 SmsQueue::SmsQueue(std::string dataFolder)
     : m_dataFolder(withoutTrailingSlash(std::move(dataFolder))),
-      m_journal(m_dataFolder + "/" + SendJournal::kFileName)
+      m_journal(m_dataFolder + "/" + SendJournal::kFileName),
+      m_references(m_dataFolder + "/" + SentReferences::kFileName)
 {
 }
 
@@ -469,6 +471,7 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
         uint64_t generation;
     };
     std::vector<Job> jobs;
+    uint64_t removals = 0;
     {
         // The lists are copied under the store's lock and written without it, so the other thread is not
         // held up by the disk.
@@ -485,6 +488,8 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
             }
             serialize(list, d.buffer);
             jobs.push_back({list, d.generation});
+            if (list == List::Archive)
+                removals = m_archiveRemovals;
             if (list == List::Queue) {
                 int64_t ordinal = 0;
                 for (Entry& e : d.entries)
@@ -531,6 +536,14 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
             m_journal.Remove();
     }
 
+    const bool archiveWritten = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
+        return job.list == List::Archive && std::find(failed.begin(), failed.end(), job.list) == failed.end();
+    });
+    if (archiveWritten && removals != m_compactedRemovals) {
+        compactReferences(data(List::Archive).buffer);
+        m_compactedRemovals = removals;
+    }
+
     Guard lock(*this);
     for (const Job& job : jobs) {
         if (std::find(failed.begin(), failed.end(), job.list) != failed.end())
@@ -545,6 +558,19 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
         }
     }
     return failed;
+}
+
+void SmsQueue::compactReferences(std::string_view archiveBytes)
+{
+    if (!FileIo::exists(m_references.Path()))
+        return;
+    // The keys come from the bytes just written rather than the list, so the store's lock is not held
+    // while every record is read.
+    std::unordered_set<std::string> live;
+    SmsListFile::ReadAll(archiveBytes,
+                         [&](SmsRecord&& sms, std::string_view) { live.insert(SentReferences::KeyOf(sms)); });
+    // A side file that cannot be rewritten keeps its old entries until the next compaction: harmless.
+    m_references.Compact(live);
 }
 
 namespace {
@@ -727,6 +753,7 @@ bool SmsQueue::Remove(List list, Position pos)
         if (!m_archive.Remove(static_cast<uint64_t>(pos)))
             return false;
         m_decoded.erase(static_cast<uint64_t>(pos));
+        ++m_archiveRemovals;
         markChanged(data(list));
         return true;
     }
@@ -749,8 +776,10 @@ size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const Sm
             m_decoded.erase(pos);
             return true;
         });
-        if (removed > 0)
+        if (removed > 0) {
+            ++m_archiveRemovals;
             markChanged(data(list));
+        }
         return removed;
     }
     EntryList& entries = data(list).entries;

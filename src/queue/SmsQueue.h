@@ -5,6 +5,7 @@
 #include "queue/ArchiveList.h"
 #include "queue/SendJournal.h"
 #include "queue/SendNotice.h"
+#include "queue/SentReferences.h"
 
 #include <atomic>
 #include <cstdint>
@@ -179,6 +180,11 @@ public:
     // password (the gateway password is read from the stored login at sending time, never from here).
     std::string FileBytes(List list) const;
 
+    // What the routes got back for the archived records ("sentSMS.ref" beside the archive). The entries
+    // of records deleted from the archive go when the archive is next saved.
+    SentReferences& References() { return m_references; }
+    const SentReferences& References() const { return m_references; }
+
     void Lock() const { m_mutex.lock(); }
     void Unlock() const { m_mutex.unlock(); }
 
@@ -242,6 +248,9 @@ private:
     bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
     void reportFailures(const std::vector<List>& failed) const;
+    // Drops the references of records no longer in the archive whose bytes were just written. The disk
+    // lock must be held.
+    void compactReferences(std::string_view archiveBytes);
     void reportRefused(const std::vector<List>& refused) const;
 
     std::string m_dataFolder;
@@ -254,6 +263,11 @@ private:
     ListData m_lists[2];
     // The archive's records; its ListData keeps only the save state.
     ArchiveList m_archive;
+    SentReferences m_references;
+    // Counts the deletions from the archive; the references were last compacted at the count kept beside
+    // it (disk lock).
+    uint64_t m_archiveRemovals = 0;
+    uint64_t m_compactedRemovals = 0;
     // Archive records decoded for Find, dropped when they leave the archive.
     mutable std::unordered_map<uint64_t, std::unique_ptr<SmsRecord>> m_decoded;
     // The waiting queue records by (time, order): the next one to send is the first.
