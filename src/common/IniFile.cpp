@@ -222,6 +222,34 @@ bool IniFile::StructFrom(std::string_view text, std::string_view section, std::s
     return value && DecodeStruct(*value, data, size);
 }
 
+std::vector<IniFile::ScannedLine> IniFile::ScanLines(std::string_view text)
+{
+    std::vector<ScannedLine> out;
+    std::string section;
+    int number = 0;
+    for (const Line& line : scan(text)) {
+        ++number;
+        if (line.kind == Line::Blank)
+            continue;
+        ScannedLine scanned;
+        scanned.number = number;
+        const std::string_view body = trim(text.substr(line.start, line.length));
+        if (body.front() == ';' || body.front() == '#') {
+            scanned.kind = ScannedLine::Kind::Comment;
+        } else if (line.kind == Line::Header) {
+            scanned.kind = ScannedLine::Kind::Header;
+            section = std::string(line.name);
+        } else if (line.kind == Line::Entry) {
+            scanned.kind = ScannedLine::Kind::Entry;
+            scanned.name = std::string(line.name);
+            scanned.value = std::string(unquote(line.value));
+        }
+        scanned.section = section;
+        out.push_back(std::move(scanned));
+    }
+    return out;
+}
+
 std::vector<std::string> IniFile::SectionNamesFrom(std::string_view text)
 {
     std::vector<std::string> names;

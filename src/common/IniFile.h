@@ -70,6 +70,20 @@ public:
 
     // --- The same rules over a text in memory ---
 
+    // One line of a text as the profile parser sees it, for readers that must name the line of a fault.
+    struct ScannedLine
+    {
+        enum class Kind { Header, Entry, Comment, Other };
+        int number = 0; // from 1
+        Kind kind = Kind::Other;
+        std::string section; // the section it stands in (its own name for a header)
+        std::string name;    // the key of an entry
+        std::string value;   // an entry's value, trimmed and unquoted, never cut
+    };
+    // The lines that are not blank, in file order. A line whose first character is ';' or '#' is a
+    // comment.
+    static std::vector<ScannedLine> ScanLines(std::string_view text);
+
     // The raw value (trimmed, quotes kept, not cut); nothing when the section or key is missing.
     static std::optional<std::string> FindValue(std::string_view text, std::string_view section,
                                                 std::string_view key);

@@ -18,6 +18,15 @@ void globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+HttpConnection::Result failedInit()
+{
+    HttpConnection::Result result;
+    result.code = CURLE_FAILED_INIT;
+    result.errorText = curl_easy_strerror(result.code);
+    result.reason = CurlErrorText::Of(result.code);
+    return result;
+}
+
 } // namespace
 
 HttpConnection::HttpConnection(const HttpSession& session, long connectTimeoutMs, long silenceMs)
@@ -71,12 +80,8 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
                                                const std::string& referer)
 {
     Result result;
-    if (!m_easy) {
-        result.code = CURLE_FAILED_INIT;
-        result.errorText = curl_easy_strerror(result.code);
-        result.reason = CurlErrorText::Of(result.code);
-        return result;
-    }
+    if (!m_easy)
+        return failedInit();
     m_errorBuffer[0] = 0;
     curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str());
     if (post) {
@@ -89,6 +94,12 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
         curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, nullptr);
     }
     curl_easy_setopt(m_easy, CURLOPT_REFERER, referer.empty() ? nullptr : referer.c_str());
+    run(result);
+    return result;
+}
+
+void HttpConnection::run(Result& result)
+{
     m_target = &result.body;
     m_truncated = false;
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
@@ -113,6 +124,11 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(m_easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     result.connected = pretransfer > 0 || status != 0;
+    curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &result.verifyResult);
+    curl_header* retry = nullptr;
+    if (status != 0 && curl_easy_header(m_easy, "Retry-After", 0, CURLH_HEADER, -1, &retry) == CURLHE_OK &&
+        retry)
+        result.retryAfter = retry->value;
     result.aborted = m_aborted.load();
     result.silent = m_silent;
     if (m_silent && !result.aborted) {
@@ -123,6 +139,48 @@ HttpConnection::Result HttpConnection::perform(bool post, const std::string& url
         result.errorText = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(result.code);
         result.reason = CurlErrorText::Of(result.code);
     }
+}
+
+HttpConnection::Result HttpConnection::perform(const Exchange& exchange)
+{
+    Result result;
+    if (!m_easy)
+        return failedInit();
+    m_errorBuffer[0] = 0;
+    curl_slist* headers = nullptr;
+    for (const std::string& line : exchange.headers)
+        headers = curl_slist_append(headers, line.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(m_easy, CURLOPT_URL, exchange.url.c_str());
+    if (exchange.post) {
+        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(exchange.body.size()));
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, exchange.body.data());
+    } else {
+        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_easy, CURLOPT_REFERER, nullptr);
+    if (!exchange.caFile.empty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, exchange.caFile.c_str());
+    run(result);
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return result;
+}
+
+HttpConnection::Result HttpConnection::connectOnly(const std::string& url, const std::string& caFile)
+{
+    Result result;
+    if (!m_easy)
+        return failedInit();
+    m_errorBuffer[0] = 0;
+    curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_CONNECT_ONLY, 1L);
+    if (!caFile.empty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, caFile.c_str());
+    run(result);
+    curl_easy_setopt(m_easy, CURLOPT_CONNECT_ONLY, 0L);
     return result;
 }
 

@@ -29,6 +29,18 @@ public:
         bool silent = false;    // ended by the silence time-out
         bool connected = false; // a connection to the peer (or proxy) was made
         bool truncated = false; // the answer was longer than the byte limit; body holds its start
+        std::string retryAfter; // the answer's Retry-After header, when it has one
+        long verifyResult = 0;  // the TLS peer check's result (an X509_V_ERR code, 0 when none)
+    };
+
+    // One request of any shape (a web service's).
+    struct Exchange
+    {
+        bool post = true;
+        std::string url;
+        std::vector<std::string> headers; // "Name: value" lines
+        std::string body;                 // sent with a POST
+        std::string caFile; // the authority to trust instead of the system's; empty: the system's
     };
 
     HttpConnection(const HttpSession& session, long connectTimeoutMs, long silenceMs);
@@ -41,6 +53,10 @@ public:
 
     // One exchange. post: body is the form, sent with the form content type; else GET of url.
     Result perform(bool post, const std::string& url, const std::string& body, const std::string& referer);
+    // One exchange of a web service, on the kept-alive connection when there is one.
+    Result perform(const Exchange& exchange);
+    // Makes the connection (and its TLS handshake) without sending a request.
+    Result connectOnly(const std::string& url, const std::string& caFile);
     void setProxyCredentials(const std::string& user, const std::string& password);
 
     // Longest answer kept (0: no limit); a longer one ends the transfer with the start kept.
@@ -54,6 +70,8 @@ private:
     static int closeSocket(void* self, curl_socket_t socket);
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static size_t write(char* data, size_t size, size_t count, void* target);
+    // Runs the transfer set up on the handle and fills the result from it.
+    void run(Result& result);
 
     HttpSession m_session;
     CURL* m_easy = nullptr;

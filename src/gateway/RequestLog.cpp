@@ -195,6 +195,14 @@ bool RequestLog::append(const std::string& path, const std::string& host, int me
                                 "\n\t\t\t\t\tThe page is " + page + "\n\t\t\t\t\tThe data is " + form + "\n");
 }
 
+bool RequestLog::appendHeaders(const std::string& path, const std::vector<std::string>& headers)
+{
+    std::string text;
+    for (const std::string& line : headers)
+        text += "\t\t\t\t\tThe header is " + line + "\n";
+    return text.empty() || appendCrLf(path, text);
+}
+
 bool RequestLog::appendError(const std::string& path, const std::string& error)
 {
     return appendCrLf(path, "\t\t\t\t\tThe error is " + error + "\n");

@@ -26,6 +26,8 @@ public:
     // Appends one entry, each line feed written as CR LF. method: 1 GET, anything else POST.
     static bool append(const std::string& path, const std::string& host, int method, const std::string& page,
                        const std::string& form);
+    // Adds the header lines of the entry just appended (already masked).
+    static bool appendHeaders(const std::string& path, const std::vector<std::string>& headers);
     // Adds to the entry just appended why its request got no answer, as the HTTP library put it.
     static bool appendError(const std::string& path, const std::string& error);
 };

@@ -155,6 +155,8 @@ bool MainWindow::Initialize()
     // 10-14: options, routes, template, dial-up rule, HTTP engines.
     m.LoadOptions();
     m.BuildRoutes();
+    if (const std::string problems = m.RouteProblemsText(); !problems.empty())
+        MessageBox::ask(problems, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
     m.TakeTemplate();
     m.CheckAutoDisconnect();
     m.ConfigureEngines();

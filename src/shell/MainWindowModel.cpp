@@ -5,6 +5,8 @@
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
 #include "delivery/web/GatewayRoute.h"
+#include "delivery/web/WebServiceCatalog.h"
+#include "delivery/web/WebServiceRoute.h"
 #include "gateway/HttpEngine.h"
 #include "queue/ConnectionControl.h"
 #include "settings/Credentials.h"
@@ -96,6 +98,27 @@ void MainWindowModel::BuildRoutes()
     auto gateway = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(m_installation));
     m_gateway = gateway.get();
     m_routes.Add(std::move(gateway));
+
+    m_webServices.clear();
+    WebServiceCatalog::Result catalog =
+        WebServiceCatalog::Load(m_programFolder, m_dataFolder, {m_gateway->Name()});
+    m_routeProblems = std::move(catalog.problems);
+    for (WebServiceDescription& service : catalog.services) {
+        auto route = std::make_unique<WebServiceRoute>(std::move(service));
+        WebServiceRoute* added = route.get();
+        if (m_routes.Add(std::move(route)))
+            m_webServices.push_back(added);
+    }
+}
+
+std::string MainWindowModel::RouteProblemsText() const
+{
+    if (m_routeProblems.empty())
+        return {};
+    std::string lines;
+    for (const DescriptionProblem& problem : m_routeProblems)
+        lines += (lines.empty() ? "" : "\n") + problem.Text();
+    return StringTable::filled(kRouteProblemsText, {lines});
 }
 
 const SendSmartProvider& MainWindowModel::provider() const
@@ -120,6 +143,13 @@ void MainWindowModel::ConfigureEngines()
     ConfigureEngine(m_newsEngine);
     if (m_gateway)
         ConfigureEngine(m_gateway->Engine());
+    HttpSession session;
+    session.agent = std::string("Quillon/") + ProgramVersion::Number();
+    session.accessType = AccessTypeFor(m_options.useDefault, m_options.useProxy);
+    if (session.accessType == HttpEngine::kAccessProxy)
+        session.proxy = m_options.proxyAddress + ":" + std::to_string(m_options.proxyPort);
+    for (WebServiceRoute* route : m_webServices)
+        route->SetSession(session);
 }
 
 void MainWindowModel::CloseConnections()

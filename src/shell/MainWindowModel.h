@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/RouteRegistry.h"
+#include "delivery/web/DescriptionProblem.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/InstallationSettings.h"
 #include "gateway/SendSmartProvider.h"
@@ -25,6 +26,7 @@ namespace quillon {
 class MobileNumber;
 class ConnectionControl;
 class GatewayRoute;
+class WebServiceRoute;
 struct OptionsForm;
 
 // The main window's state and decisions, without any widget: options, phonebook and its protection,
@@ -57,6 +59,8 @@ public:
     static constexpr int kConfirmCloseTitle = 31414;
     static constexpr int kCannotConnectText = 31415;
     static constexpr int kCannotCreateStripText = 31416;
+    // %s: the faults found, one a line.
+    static constexpr int kRouteProblemsText = 40633;
 
     // Paths are Windows-1252, without a trailing "/".
     MainWindowModel(std::string programFolder, std::string dataFolder);
@@ -84,6 +88,12 @@ public:
     RouteCapabilities currentCapabilities() const;
     // The built-in gateway's route; nullptr before BuildRoutes.
     GatewayRoute* gatewayRoute() const { return m_gateway; }
+    // The web services described in the folders "gestori", after BuildRoutes.
+    const std::vector<WebServiceRoute*>& webServiceRoutes() const { return m_webServices; }
+    // What is wrong in the descriptions that were not taken, after BuildRoutes.
+    const std::vector<DescriptionProblem>& routeProblems() const { return m_routeProblems; }
+    // The message naming them, empty when there are none.
+    std::string RouteProblemsText() const;
     // The news check's own HTTP engine.
     HttpEngine& newsEngine() { return m_newsEngine; }
     ConnectionControl* connection() const { return m_connection.get(); }
@@ -99,7 +109,7 @@ public:
     // Old phonebook import and the working copy's load; EndProgram when its password was not given.
     PhoneBookWorkingCopy::StartResult LoadPhoneBook(const PhoneBookWorkingCopy::PasswordPrompt& askPassword);
     void LoadOptions();
-    // The registry of routes: the built-in gateway first.
+    // The registry of routes: the built-in gateway first, then the described web services.
     void BuildRoutes();
     void TakeTemplate();
     // "AutoDisconnect" goes off when the dial-up support is missing (after its message).
@@ -202,6 +212,8 @@ private:
     HttpEngine m_newsEngine;
     RouteRegistry m_routes;
     GatewayRoute* m_gateway = nullptr;
+    std::vector<WebServiceRoute*> m_webServices;
+    std::vector<DescriptionProblem> m_routeProblems;
     std::unique_ptr<ConnectionControl> m_connection;
     bool m_started = false;
 };

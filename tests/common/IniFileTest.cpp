@@ -193,3 +193,25 @@ TEST(IniFile, RenameSectionMovesEntriesToTheEnd)
     IniFile missing(dir.file("none.ini"));
     EXPECT_FALSE(missing.RenameSection("a", "b"));
 }
+
+TEST(IniFile, ScannedLinesKeepTheirNumbersSectionsAndWholeValues)
+{
+    const std::string longValue(400, 'x');
+    const std::string text = "; note\r\n[service]\r\n\r\nname = \"Prova\"\r\n# other note\r\nurl=" + longValue +
+                             "\nstray line\n[answer]\nid_json=id";
+    const auto lines = IniFile::ScanLines(text);
+    using Kind = IniFile::ScannedLine::Kind;
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].kind, Kind::Comment);
+    EXPECT_EQ(lines[1].kind, Kind::Header);
+    EXPECT_EQ(lines[1].section, "service");
+    EXPECT_EQ(lines[2].number, 4); // the blank line counts
+    EXPECT_EQ(lines[2].name, "name");
+    EXPECT_EQ(lines[2].value, "Prova");
+    EXPECT_EQ(lines[3].kind, Kind::Comment);
+    EXPECT_EQ(lines[4].value, longValue); // not cut at 255
+    EXPECT_EQ(lines[5].kind, Kind::Other);
+    EXPECT_EQ(lines[5].number, 7);
+    EXPECT_EQ(lines[7].section, "answer");
+    EXPECT_EQ(lines[7].number, 9);
+}
