@@ -84,7 +84,11 @@ std::optional<int> WebServiceAnswer::RetryAfterSeconds(const std::string& value,
             return kLongestRetrySeconds;
         return std::min(std::stoi(v), kLongestRetrySeconds);
     }
-    const QDateTime at = QDateTime::fromString(QString::fromStdString(v), Qt::RFC2822Date);
+    // An HTTP date names its zone "GMT", which the RFC 2822 reader wants as an offset.
+    QString date = QString::fromStdString(v);
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(4) + QLatin1String(" +0000");
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
     if (!at.isValid())
         return std::nullopt;
     const int64_t wait = at.toSecsSinceEpoch() - now;
