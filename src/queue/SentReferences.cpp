@@ -231,8 +231,9 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
         entry.references.push_back(Clean(reference));
         appendField(line, "ref", entry.references.back());
     }
+    const std::string check = checkOf(line);
     line += kCheckField;
-    line += checkOf(line);
+    line += check;
     line += '\n';
 
     std::lock_guard lock(m_mutex);

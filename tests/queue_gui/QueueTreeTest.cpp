@@ -159,6 +159,49 @@ TEST_F(QueueTreeTest, FoldersItemsDetailLinesAndPictures)
     EXPECT_EQ(text(child(waiting(0), 3)), "> Nessuna intestazione <");
 }
 
+// A sent message whose route gave references shows them below its six lines; one without shows nothing
+// more.
+TEST_F(QueueTreeTest, TheReferencesOfASentMessageAreADetailLineOfTheirOwn)
+{
+    const auto withReferences = [&](const std::string& number, const std::vector<std::string>& references) {
+        const Position pos = sent(number);
+        EXPECT_TRUE(m_queue.References().Add(*m_queue.Copy(List::Archive, pos), "Prova", references));
+    };
+    withReferences("5000001", {"F12"});
+    withReferences("5000002", {"F12", "F13"});
+    sent("5000003");
+    open();
+
+    // Newest first; each message's lines, the one of the references found by its text.
+    const std::pair<const char*, std::optional<std::string>> expected[] = {
+        {"+39-347-5000003", std::nullopt},
+        {"+39-347-5000002", "Identificativi: F12, F13"},
+        {"+39-347-5000001", "Identificativo: F12"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        const auto& [number, line] = expected[row];
+        SCOPED_TRACE(number);
+        const QModelIndex item = sentRow(row);
+        ASSERT_EQ(text(item), number);
+        m_tree->setExpanded(item, true);
+        std::vector<int> found;
+        for (int i = 0; i < childCount(item); ++i)
+            if (text(child(item, i)).rfind("Identificativ", 0) == 0)
+                found.push_back(i);
+        EXPECT_EQ(text(child(item, 1)), number);
+        EXPECT_EQ(m_tree->pictureOf(child(item, 0)), QueuePicture::TimeLine);
+        if (!line) {
+            EXPECT_EQ(childCount(item), 6);
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(childCount(item), 7);
+        ASSERT_EQ(found, std::vector<int>{6});
+        EXPECT_EQ(text(child(item, 6)), *line);
+        EXPECT_EQ(m_tree->pictureOf(child(item, 6)), std::nullopt);
+    }
+}
+
 TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)
 {
     queued("1000010", kNow + 600);
