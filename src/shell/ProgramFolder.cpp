@@ -175,8 +175,8 @@ ProgramFolder::Result ProgramFolder::Prepare(const Environment& env)
 const std::vector<std::string>& ProgramFolder::SharedEntries()
 {
     static const std::vector<std::string> entries = {
-        "subjects.txt", "signs.txt",    "substs.txt",       "waves",
-        "Icons",        "help", "installation.ini", "language.ini",
+        "subjects.txt", "signs.txt",        "substs.txt",   "waves",   "Icons",
+        "help",         "installation.ini", "language.ini", "gestori",
     };
     return entries;
 }

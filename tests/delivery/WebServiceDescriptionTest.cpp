@@ -161,3 +161,31 @@ TEST(WebServiceCatalog, TheUsersOwnDescriptionWinsAndABrokenOneLeavesTheOthers)
 
 } // namespace
 } // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(WebServiceCatalog, TheInstalledExamplesAreSoundDescriptionsOfTheThreeShapes)
+{
+    const auto result = WebServiceCatalog::LoadFolder(std::string(QUILLON_RESOURCES_DIR) + "/gestori/esempi");
+    for (const DescriptionProblem& p : result.problems)
+        ADD_FAILURE() << p.Text();
+    ASSERT_EQ(result.services.size(), 3u);
+    using D = WebServiceDescription;
+    const D& json = result.services[0];
+    const D& form = result.services[1];
+    const D& query = result.services[2];
+    EXPECT_EQ(json.body, D::Body::Json);
+    EXPECT_EQ(form.body, D::Body::Form);
+    EXPECT_EQ(form.auth, D::Auth::Basic);
+    EXPECT_EQ(query.method, D::Method::Get);
+    EXPECT_EQ(query.encoding, D::Encoding::Windows1252);
+    for (const D& d : result.services) {
+        EXPECT_TRUE(d.needsLogin) << d.name;
+        EXPECT_EQ(d.scheme, "https") << d.name;
+        EXPECT_EQ(d.host.find("example."), d.host.find('.') + 1) << d.name; // no real company
+    }
+}
+
+} // namespace
+} // namespace quillon

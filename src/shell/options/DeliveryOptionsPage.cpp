@@ -1,8 +1,10 @@
 #include "shell/options/DeliveryOptionsPage.h"
 
 #include "delivery/RouteRegistry.h"
+#include "delivery/web/WebServiceRoute.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/RouteCredentialsWidget.h"
+#include "shell/options/WebServiceSettingsWidget.h"
 #include "widgets/UiText.h"
 
 #include <QComboBox>
@@ -25,6 +27,8 @@ constexpr int kCheckingText = 40608;
 
 RouteSettingsWidget* settingsFor(const DeliveryRoute& route, const std::string& dataFolder)
 {
+    if (const auto* service = dynamic_cast<const WebServiceRoute*>(&route))
+        return new WebServiceSettingsWidget(service->Service(), dataFolder);
     if (route.Capabilities().needsLogin)
         return new RouteCredentialsWidget(route.Name(), dataFolder);
     return new RouteSettingsWidget;
