@@ -17,8 +17,7 @@ class SmsRecord;
 // "sentSMS.ref" beside the archive, whose own layout stays as older versions read it.
 //
 // One line per entry, Windows-1252, fields separated by tabs, each but the first "name=value":
-//   sent <TAB> key=<record key> <TAB> route=<name> <TAB> ref=<part 1> <TAB> ref=<part 2> ... <TAB> check=<8
-//   hex>
+//   sent\tkey=<record key>\troute=<name>\tref=<part 1>\tref=<part 2>...\tcheck=<8 hex digits>
 // The first field is the line's kind and the check is the start of the MD5 of everything before it, so
 // a line cut short by a crash, or garbage, is told from a whole one and passed over. Readers ignore
 // fields they do not know and lines of other kinds, which compaction keeps with their record: later
