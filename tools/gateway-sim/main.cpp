@@ -1,6 +1,8 @@
-// gateway-sim: the SMS gateway and the program's web site on one local HTTP server.
+// gateway-sim: the SMS gateway, three web SMS services and the program's web site on one local HTTP or
+// HTTPS server.
 
 #include "GatewaySim.h"
+#include "TestCertificates.h"
 
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,10 @@ void usage()
               "  --account LOGIN=PASSWORD  one more account (repeatable)\n"
               "  --record FILE          append every gateway request to FILE as a JSON line\n"
               "  --site DIR             web site folder: marrownews/NNNNNN.nws, index.html\n"
+              "  --tls-cert FILE        serve HTTPS with this certificate chain (PEM)...\n"
+              "  --tls-key FILE         ...and this key (PEM)\n"
+              "  --make-cert DIR        write ca.pem, server.pem and server.key (for 127.0.0.1 and\n"
+              "                         localhost, signed by ca.pem) into DIR and serve HTTPS with them\n"
               "  --refuse N|all         refuse the N-th gateway request (or every one)\n"
               "  --error N|all[:STATUS] answer with STATUS (default 500) and an error page\n"
               "  --close N|all          close the connection in the middle of the answer\n"
@@ -26,9 +32,19 @@ void usage()
               "  --garbage N|all        answer with random bytes instead of HTTP\n"
               "  --status-only N|all    answer with a status line and nothing after it\n"
               "  --endless N|all        answer with a body that never ends\n"
+              "  --later N|all:SECONDS[:STATUS]  answer STATUS (default 429) with Retry-After: SECONDS\n"
               "  --proxy-auth USER:PASSWORD  act as a proxy asking for these credentials (407)\n"
-              "Requests are numbered from 1 in the order they reach the gateway page; a fault given for\n"
-              "request N replaces the one given for all.");
+              "Requests are numbered from 1 in the order they reach the gateway page or a service's page\n"
+              "(/api/form/send, /api/json/messages, /api/query/send); a fault given for request N\n"
+              "replaces the one given for all.");
+}
+
+// An HTTP status from 100 to 599; 0 for anything else.
+int parseStatus(const std::string& text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && !*end && n >= 100 && n <= 599 ? static_cast<int>(n) : 0;
 }
 
 bool parseTarget(const std::string& text, int& number)
@@ -53,6 +69,7 @@ int main(int argc, char** argv)
     GatewaySim sim;
     std::string host = "127.0.0.1";
     int port = 8080;
+    std::string certFile, keyFile, certFolder;
 
     auto setReply = [&](int number, const GatewaySim::Reply& reply) {
         if (number == 0)
@@ -95,6 +112,12 @@ int main(int argc, char** argv)
             sim.setRecordFile(value);
         } else if (opt == "--site") {
             sim.setSiteFolder(value);
+        } else if (opt == "--tls-cert") {
+            certFile = value;
+        } else if (opt == "--tls-key") {
+            keyFile = value;
+        } else if (opt == "--make-cert") {
+            certFolder = value;
         } else if (opt == "--proxy-auth") {
             size_t colon = value.find(':');
             if (colon == std::string::npos) {
@@ -110,12 +133,19 @@ int main(int argc, char** argv)
             setReply(number, opt == "--garbage"       ? GatewaySim::Reply::notHttp()
                              : opt == "--status-only" ? GatewaySim::Reply::statusLineOnly()
                                                       : GatewaySim::Reply::endless());
-        } else if (opt == "--error" && parseTarget(target, number)) {
-            int status = extra.empty() ? 500 : std::atoi(extra.c_str());
-            setReply(number,
-                     GatewaySim::Reply::custom(
-                         status, "<html><body><h1>" + std::to_string(status) +
-                                     " Errore del server</h1><p>Riprovare piu' tardi.</p></body></html>\n"));
+        } else if (opt == "--error" && parseTarget(target, number) && (extra.empty() || parseStatus(extra))) {
+            setReply(number, GatewaySim::Reply::error(extra.empty() ? 500 : parseStatus(extra)));
+        } else if (opt == "--later" && parseTarget(target, number) && !extra.empty()) {
+            const std::string seconds = extra.substr(0, extra.find(':'));
+            const std::string status =
+                extra.find(':') == std::string::npos ? "429" : extra.substr(extra.find(':') + 1);
+            char* end = nullptr;
+            const long s = std::strtol(seconds.c_str(), &end, 10);
+            if (end == seconds.c_str() || *end || s < 0 || !parseStatus(status)) {
+                std::fprintf(stderr, "gateway-sim: --later wants N|all:SECONDS[:STATUS]\n");
+                return 2;
+            }
+            setReply(number, GatewaySim::Reply::later(static_cast<int>(s), parseStatus(status)));
         } else if (opt == "--slow" && parseTarget(target, number) && !extra.empty()) {
             setReply(number, GatewaySim::Reply::slow(std::atoi(extra.c_str())));
         } else {
@@ -132,12 +162,34 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    if (!sim.start(host, port)) {
-        std::fprintf(stderr, "gateway-sim: cannot listen on %s:%d\n", host.c_str(), port);
+    if (!certFolder.empty()) {
+        if (!certFile.empty() || !keyFile.empty()) {
+            std::fprintf(stderr, "gateway-sim: --make-cert goes without --tls-cert and --tls-key\n");
+            return 2;
+        }
+        std::string error;
+        if (!quillon::TestCertificates::Make(certFolder, quillon::TestCertificates::Kind::Good, &error)) {
+            std::fprintf(stderr, "gateway-sim: %s\n", error.c_str());
+            return 1;
+        }
+        certFile = certFolder + "/" + quillon::TestCertificates::kServerCertFile;
+        keyFile = certFolder + "/" + quillon::TestCertificates::kServerKeyFile;
+        std::printf("gateway-sim: certificate authority for the clients: %s/%s\n", certFolder.c_str(),
+                    quillon::TestCertificates::kCaFile);
+    } else if (certFile.empty() != keyFile.empty()) {
+        std::fprintf(stderr, "gateway-sim: HTTPS needs both --tls-cert and --tls-key\n");
+        return 2;
+    }
+
+    const bool started =
+        certFile.empty() ? sim.start(host, port) : sim.startTls(certFile, keyFile, host, port);
+    if (!started) {
+        std::fprintf(stderr, "gateway-sim: %s\n", sim.startError().c_str());
         return 1;
     }
-    std::printf("gateway-sim listening on http://%s:%d (gateway page %s)\n", host.c_str(), sim.port(),
-                GatewaySim::kGatewayPage);
+    std::printf("gateway-sim listening on %s (gateway page %s; services %s, %s, %s)\n", sim.baseUrl().c_str(),
+                GatewaySim::kGatewayPage, GatewaySim::kFormPage, GatewaySim::kJsonPage,
+                GatewaySim::kQueryPage);
     std::fflush(stdout);
 
     int received = 0;
