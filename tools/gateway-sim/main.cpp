@@ -174,8 +174,6 @@ int main(int argc, char** argv)
         }
         certFile = certFolder + "/" + quillon::TestCertificates::kServerCertFile;
         keyFile = certFolder + "/" + quillon::TestCertificates::kServerKeyFile;
-        std::printf("gateway-sim: certificate authority for the clients: %s/%s\n", certFolder.c_str(),
-                    quillon::TestCertificates::kCaFile);
     } else if (certFile.empty() != keyFile.empty()) {
         std::fprintf(stderr, "gateway-sim: HTTPS needs both --tls-cert and --tls-key\n");
         return 2;
@@ -190,6 +188,9 @@ int main(int argc, char** argv)
     std::printf("gateway-sim listening on %s (gateway page %s; services %s, %s, %s)\n", sim.baseUrl().c_str(),
                 GatewaySim::kGatewayPage, GatewaySim::kFormPage, GatewaySim::kJsonPage,
                 GatewaySim::kQueryPage);
+    if (!certFolder.empty())
+        std::printf("gateway-sim: certificate authority for the clients: %s/%s\n", certFolder.c_str(),
+                    quillon::TestCertificates::kCaFile);
     std::fflush(stdout);
 
     int received = 0;
