@@ -45,8 +45,8 @@ public:
     struct Reply
     {
         enum class Kind {
-            Normal,         // "OK" for a valid ticket, a refusal otherwise
-            Refuse,         // a refusal whatever the ticket
+            Normal,         // the page's own answer: accepted, or a refusal for what is wrong
+            Refuse,         // a refusal whatever the ticket or credentials (a service: 400, query 200)
             Custom,         // status and body as given
             CloseMidAnswer, // headers and part of the body, then the connection is closed
             Raw,            // the body's bytes instead of an HTTP answer, then the connection is closed
@@ -112,7 +112,7 @@ public:
         std::string header(const std::string& name) const;
     };
 
-    // Every request the server saw, gateway or web site.
+    // Every request the server saw, to any page.
     struct Request
     {
         std::string method;
@@ -135,9 +135,9 @@ public:
     void setRecordFile(const std::string& path);
     // Folder of the web site: marrownews/NNNNNN.nws and an optional index.html.
     void setSiteFolder(const std::string& path);
-    // The reply to every gateway request that has none of its own.
+    // The reply to every gateway or service request that has none of its own.
     void setReply(const Reply& reply);
-    // The reply to the n-th gateway request (1 for the first).
+    // The reply to the n-th gateway or service request (1 for the first; one count for all pages).
     void setReply(int number, const Reply& reply);
     // Acts as a proxy that wants these credentials (Basic): answers 407 to any request without them.
     void requireProxyCredentials(const std::string& user, const std::string& password);
