@@ -1,5 +1,7 @@
 #include "common/Cp1252.h"
 
+#include <algorithm>
+
 namespace quillon::Cp1252 {
 
 namespace {
@@ -57,6 +59,9 @@ std::string fromUtf16(std::u16string_view text)
 
 std::string toUtf8(std::string_view text)
 {
+    // Most texts are plain ASCII, which is the same in both.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (unsigned char c : text) {

@@ -20,8 +20,14 @@ constexpr int kNoSecureConnection = 40687;
 
 } // namespace
 
-std::string CertificateProblemText::Of(int curlCode, long verifyResult, const std::string& host)
+std::string CertificateProblemText::Of(int curlCode, long verifyResult, const std::string& host,
+                                       const std::string& libraryWords)
 {
+    // libcurl checks the name itself once the chain held, and says so only in its words.
+    const bool nameFailed =
+        libraryWords.find("name") != std::string::npos && libraryWords.find("match") != std::string::npos;
+    if (curlCode == CURLE_PEER_FAILED_VERIFICATION && nameFailed)
+        return StringTable::filled(kOtherName, {host});
     switch (verifyResult) {
     case X509_V_OK:
         // The chain held; libcurl then checks the name itself.

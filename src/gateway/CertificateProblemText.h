@@ -10,8 +10,9 @@ class CertificateProblemText
 {
 public:
     // curlCode: how the transfer ended; verifyResult: an X509_V_ERR code (0: none); host: the name the
-    // certificate was checked against.
-    static std::string Of(int curlCode, long verifyResult, const std::string& host);
+    // certificate was checked against; libraryWords: the HTTP library's own text for the failure.
+    static std::string Of(int curlCode, long verifyResult, const std::string& host,
+                          const std::string& libraryWords = {});
     // The transfer ended on the peer's certificate.
     static bool IsCertificateFailure(int curlCode);
 };

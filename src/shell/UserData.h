@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/SentReferences.h"
+
 #include <array>
 #include <string>
 
@@ -11,8 +13,9 @@ class UserData
 {
 public:
     // In the order in which they are deleted and moved.
-    static constexpr std::array<const char*, 6> kFileNames = {
-        "Rubrica.qlx", "codaSMS.dat", "sentSMS.dat", "options.ini", "passwd.ini", "templates.ini",
+    static constexpr std::array<const char*, 7> kFileNames = {
+        "Rubrica.qlx", "codaSMS.dat", "sentSMS.dat",   SentReferences::kFileName,
+        "options.ini", "passwd.ini",  "templates.ini",
     };
 
     // A folder these operations act in: absolute, without "." or ".." levels, empty levels or control

@@ -98,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                "text"},
         Broken{"bad status list", "[service]\nname=A\nurl=https://h/x\n[answer]\nsuccess_status=2xx\n", 5,
                "success_status"},
-        Broken{"bad pattern", "[service]\nname=A\nurl=https://h/x\n[answer]\nid_pattern=OK (\n", 5, "id_pattern"},
+        Broken{"bad pattern", "[service]\nname=A\nurl=https://h/x\n[answer]\nid_pattern=OK (\n", 5,
+               "id_pattern"},
         Broken{"bad JSON path", "[service]\nname=A\nurl=https://h/x\n[answer]\nid_json=a..b\n", 5, "id_json"},
         Broken{"unknown section", "[service]\nname=A\nurl=https://h/x\n[risposta]\n", 4, ""},
         Broken{"a line without =", "[service]\nname=A\nurl=https://h/x\njust words\n", 4, ""},
-        Broken{"a header the program sets", "[service]\nname=A\nurl=https://h/x\n[headers]\nHost=evil\n", 5, "Host"},
+        Broken{"a header the program sets", "[service]\nname=A\nurl=https://h/x\n[headers]\nHost=evil\n", 5,
+               "Host"},
         Broken{"a missing authority file", "[service]\nname=A\nurl=https://h/x\nca_file=nowhere.pem\n", 4,
                "ca_file"},
         Broken{"a repeated key", "[service]\nname=A\nurl=https://h/x\nname=B\n", 4, "name"}));
@@ -110,14 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WebServiceDescription, PlainHttpIsAllowedToThisMachineAndWhenTheFileSaysSo)
 {
     for (const char* url : {"http://127.0.0.1:8080/x", "http://localhost/x", "http://[::1]:9/x"}) {
-        const auto r = WebServiceDescriptionReader::Read(std::string("[service]\nname=A\nurl=") + url, "a.ini");
+        const auto r =
+            WebServiceDescriptionReader::Read(std::string("[service]\nname=A\nurl=") + url, "a.ini");
         ASSERT_TRUE(r.description) << url;
         EXPECT_FALSE(r.description->insecureHttp) << url;
     }
-    const auto refused = WebServiceDescriptionReader::Read("[service]\nname=A\nurl=http://127.evil.net/x", "a.ini");
+    const auto refused =
+        WebServiceDescriptionReader::Read("[service]\nname=A\nurl=http://127.evil.net/x", "a.ini");
     EXPECT_FALSE(refused.description);
-    const auto allowed =
-        WebServiceDescriptionReader::Read("[service]\nname=A\nurl=http://sms.example.net/x\ninsecure_http=1", "a.ini");
+    const auto allowed = WebServiceDescriptionReader::Read(
+        "[service]\nname=A\nurl=http://sms.example.net/x\ninsecure_http=1", "a.ini");
     ASSERT_TRUE(allowed.description);
     EXPECT_TRUE(allowed.description->insecureHttp);
 }

@@ -1,7 +1,7 @@
+#include "delivery/web/WebServiceRequest.h"
 #include "delivery/web/RequestTemplate.h"
 #include "delivery/web/WebServiceAnswer.h"
 #include "delivery/web/WebServiceDescriptionReader.h"
-#include "delivery/web/WebServiceRequest.h"
 #include "message/SmsRecord.h"
 
 #include <QJsonDocument>
@@ -46,14 +46,16 @@ const std::string kTricky = "Disse \"ciao\" \\ a\r\nte: caff\xE8 2\x80";
 
 TEST(WebServiceRequest, JsonValuesAreEscapedOnceAndReadBackAsWritten)
 {
-    const auto service =
-        described("[service]\nname=J\nurl=https://h/v1/messages\njson={\"to\":\"<recipient>\",\"text\":\"<text>\"}\n");
+    const auto service = described(
+        "[service]\nname=J\nurl=https://h/v1/messages\njson={\"to\":\"<recipient>\",\"text\":\"<text>\"}\n");
     const SmsRecord sms = message(kTricky);
     const WebServiceRequest request = WebServiceRequest::Build(service, valuesOf(sms));
-    EXPECT_EQ(request.Exchange().body, "{\"to\":\"+393471234567\",\"text\":\"Disse \\\"ciao\\\" \\\\ a\\r\\nte: "
-                                       "caff\xC3\xA8 2\xE2\x82\xAC\"}");
+    EXPECT_EQ(request.Exchange().body,
+              "{\"to\":\"+393471234567\",\"text\":\"Disse \\\"ciao\\\" \\\\ a\\r\\nte: "
+              "caff\xC3\xA8 2\xE2\x82\xAC\"}");
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.Exchange().body));
-    EXPECT_EQ(doc.object().value("text").toString(), QString::fromUtf8("Disse \"ciao\" \\ a\r\nte: caffè 2€"));
+    EXPECT_EQ(doc.object().value("text").toString(),
+              QString::fromUtf8("Disse \"ciao\" \\ a\r\nte: caffè 2€"));
     EXPECT_EQ(request.Exchange().url, "https://h/v1/messages");
     EXPECT_TRUE(request.Exchange().post);
     EXPECT_NE(std::find(request.Exchange().headers.begin(), request.Exchange().headers.end(),
@@ -63,8 +65,9 @@ TEST(WebServiceRequest, JsonValuesAreEscapedOnceAndReadBackAsWritten)
 
 TEST(WebServiceRequest, FormAndQueryValuesArePercentEncodedInTheRequestsEncoding)
 {
-    const std::string form = "[service]\nname=F\nurl=https://h/send\n%s[query]\nuser=<login>\n[form]\nto=<recipient>\n"
-                             "text=<text>\nfrom=<sender>\n";
+    const std::string form =
+        "[service]\nname=F\nurl=https://h/send\n%s[query]\nuser=<login>\n[form]\nto=<recipient>\n"
+        "text=<text>\nfrom=<sender>\n";
     const SmsRecord sms = message("caff\xE8 & 2\x80 +");
     {
         std::string text = form;
@@ -91,14 +94,16 @@ TEST(WebServiceRequest, AValueNeverBringsInAPlaceholderNorBreaksAHeaderLine)
     const WebServiceRequest r = WebServiceRequest::Build(service, valuesOf(sms));
     EXPECT_EQ(r.Exchange().body, "{\"t\":\"<password>\"}");
     EXPECT_EQ(r.Exchange().url, "https://h/u/a%2Fb%3Fc/sms");
-    EXPECT_NE(std::find(r.Exchange().headers.begin(), r.Exchange().headers.end(), "X-Sender: Anna  X-Evil: 1"),
-              r.Exchange().headers.end());
+    EXPECT_NE(
+        std::find(r.Exchange().headers.begin(), r.Exchange().headers.end(), "X-Sender: Anna  X-Evil: 1"),
+        r.Exchange().headers.end());
 }
 
 TEST(WebServiceRequest, BasicAuthenticationIsMadeFromLoginAndPasswordAndTheLogShowsNoSecret)
 {
-    const auto service = described("[service]\nname=B\nurl=https://h/send\nauth=basic\n[query]\npass=<password>\n"
-                                   "[form]\nkey=<password>\ntext=<text>\n[headers]\nX-Api-Key=<password>\n");
+    const auto service =
+        described("[service]\nname=B\nurl=https://h/send\nauth=basic\n[query]\npass=<password>\n"
+                  "[form]\nkey=<password>\ntext=<text>\n[headers]\nX-Api-Key=<password>\n");
     const SmsRecord sms = message("ciao");
     const WebServiceRequest r = WebServiceRequest::Build(service, valuesOf(sms));
     // base64("mario:se\"gr&to")
@@ -136,8 +141,9 @@ class AnswerReading : public ::testing::TestWithParam<AnswerCase>
 
 TEST_P(AnswerReading, FollowsTheDescriptionsRules)
 {
-    static const WebServiceDescription json = described(
-        "[service]\nname=J\nurl=https://h/x\n[answer]\nsuccess_status=201\nreason_json=error.message\nid_json=id\n");
+    static const WebServiceDescription json =
+        described("[service]\nname=J\nurl=https://h/"
+                  "x\n[answer]\nsuccess_status=201\nreason_json=error.message\nid_json=id\n");
     static const WebServiceDescription text = described("[service]\nname=T\nurl=https://h/x\n[answer]\n"
                                                         "success_pattern=^OK\nid_pattern=^OK (\\S+)\n"
                                                         "reason_pattern=^ERR (.*)\n");
@@ -157,14 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"json numeric id", 201, R"({"id":12345})", "", K::Accepted, "12345", -1},
         AnswerCase{"json 200 is not this service's success", 200, R"({"id":"J7"})", "", K::Refused,
                    "Il servizio ha risposto con il codice HTTP 200", -1},
-        AnswerCase{"json refused in its own words", 402, R"({"error":{"message":"Credito insufficiente"}})", "",
-                   K::Refused, "Credito insufficiente", -1},
-        AnswerCase{"json accents in the words", 401, "{\"error\":{\"message\":\"Chiave non pi\xC3\xB9 valida\"}}",
-                   "", K::Refused, "Chiave non pi\xF9 valida", -1},
+        AnswerCase{"json refused in its own words", 402, R"({"error":{"message":"Credito insufficiente"}})",
+                   "", K::Refused, "Credito insufficiente", -1},
+        AnswerCase{"json accents in the words", 401,
+                   "{\"error\":{\"message\":\"Chiave non pi\xC3\xB9 valida\"}}", "", K::Refused,
+                   "Chiave non pi\xF9 valida", -1},
         AnswerCase{"json error page", 500, "<html>Internal</html>", "", K::Refused,
                    "Il servizio ha risposto con il codice HTTP 500", -1},
-        AnswerCase{"json later in seconds", 429, "{}", "30", K::Later, "Il servizio chiede di riprovare pi\xF9 tardi",
-                   30},
+        AnswerCase{"json later in seconds", 429, "{}", "30", K::Later,
+                   "Il servizio chiede di riprovare pi\xF9 tardi", 30},
         AnswerCase{"json later by date", 503, "{}", "Tue, 14 Nov 2023 22:13:40 GMT", K::Later,
                    "Il servizio chiede di riprovare pi\xF9 tardi", 20},
         AnswerCase{"json later without a time", 429, "{}", "", K::Later,

@@ -512,6 +512,12 @@ bool GatewaySim::waitForMessages(size_t count, int timeoutMs) const
                               [&] { return m_messages.size() >= count; });
 }
 
+bool GatewaySim::waitForRequestsStarted(int count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_count >= count; });
+}
+
 void GatewaySim::clear()
 {
     std::lock_guard lock(m_mutex);
@@ -837,6 +843,7 @@ void GatewaySim::handleMessage(const httplib::Request& req, httplib::Response& r
         auto it = m_replies.find(m.number);
         reply = it != m_replies.end() ? it->second : m_defaultReply;
     }
+    m_changed.notify_all();
     const bool gateway = m.shape == "gateway";
     Answer answer = gateway             ? answerGateway(m)
                     : m.shape == "form" ? answerForm(m)

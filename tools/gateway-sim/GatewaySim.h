@@ -160,6 +160,9 @@ public:
     std::vector<Request> requests() const;
     // Waits until at least count gateway requests have been answered (or given up).
     bool waitForMessages(size_t count, int timeoutMs) const;
+    // Waits until at least count gateway or service requests have arrived, answered or not (a slow
+    // answer is under way once its request has arrived).
+    bool waitForRequestsStarted(int count, int timeoutMs) const;
     void clear();
 
     // The ticket a client must send: MD5 of login, operation, recipient, sender, text and password.

@@ -49,6 +49,9 @@ std::string valueOf(const std::string& word, const RequestTemplate::Values& v)
         return "+" + r.intpref + r.oppref + r.numero;
     if (word == kRecipientDigits)
         return r.intpref + r.oppref + r.numero;
+    // The part's text is the one value of every request: spared a whole expansion.
+    if (word == "<text>")
+        return v.text;
     return v.sms->ExpandWithText(word, v.partNumber, v.partCount, v.text, v.charsLeft);
 }
 

@@ -61,7 +61,7 @@ std::vector<std::string> WebServiceRequest::SecretSpellings(const std::string& s
 }
 
 WebServiceRequest WebServiceRequest::Build(const WebServiceDescription& service,
-                                           const RequestTemplate::Values& values)
+                                           const RequestTemplate::Values& values, bool forLog)
 {
     WebServiceRequest request;
     HttpConnection::Exchange& x = request.m_exchange;
@@ -87,10 +87,7 @@ WebServiceRequest WebServiceRequest::Build(const WebServiceDescription& service,
     case WebServiceDescription::Body::None:
         break;
     }
-    x.headers.push_back(service.body == WebServiceDescription::Body::Json ? "Accept: application/json"
-                                                                          : "Accept: */*");
 
-    std::vector<std::string> logged;
     if (service.auth == WebServiceDescription::Auth::Basic) {
         const std::string pair = inEncoding(values.sms->login + ":" + values.sms->password, encoding);
         x.headers.push_back("Authorization: Basic " +
@@ -98,12 +95,16 @@ WebServiceRequest WebServiceRequest::Build(const WebServiceDescription& service,
     }
     for (const auto& [name, value] : service.headers) {
         // A header the description gives replaces the program's own of that name.
-        const std::string prefix = lower(name) + ":";
-        std::erase_if(x.headers, [&](const std::string& line) { return lower(line).rfind(prefix, 0) == 0; });
+        std::erase_if(x.headers, [&name = name](const std::string& line) {
+            return line.size() > name.size() && line[name.size()] == ':' &&
+                   Cp1252::equalsIgnoringCase(std::string_view(line).substr(0, name.size()), name);
+        });
         x.headers.push_back(name + ": " +
                             RequestTemplate::Fill(value, values, RequestTemplate::Escape::Header, encoding));
     }
 
+    if (!forLog)
+        return request;
     // What the request log may show: credentials in headers never, the password nowhere.
     std::vector<std::string> secrets = SecretSpellings(values.sms->password);
     for (const std::string& line : x.headers) {

@@ -14,8 +14,9 @@ namespace quillon {
 class WebServiceRequest
 {
 public:
-    static WebServiceRequest Build(const WebServiceDescription& service,
-                                   const RequestTemplate::Values& values);
+    // forLog: also make the masked forms the request log shows (work spared when nothing is logged).
+    static WebServiceRequest Build(const WebServiceDescription& service, const RequestTemplate::Values& values,
+                                   bool forLog = true);
 
     const HttpConnection::Exchange& Exchange() const { return m_exchange; }
     // The address's path and query, the body and the header lines as the request log shows them.

@@ -149,10 +149,11 @@ void WebServiceRoute::log(const SendSettings& settings, const WebServiceRequest&
 RouteOutcome WebServiceRoute::Send(const SmsRecord& sms, const SendSettings& settings)
 {
     const RouteCapabilities caps = Capabilities();
-    const SmsPartList parts = RouteCounters::Parts(sms, caps);
-    if (parts.empty())
-        return RouteOutcome::Failed(StringTable::text(SendSmartProvider::kNoPartsText));
     const std::string body = sms.Body();
+    // A joining service takes the text as it is: only the program's own splitting can find no parts.
+    const SmsPartList parts = m_service.joins ? SmsPartList{} : RouteCounters::Parts(sms, caps);
+    if (m_service.joins ? body.empty() && sms.header.empty() : parts.empty())
+        return RouteOutcome::Failed(StringTable::text(SendSmartProvider::kNoPartsText));
 
     // A joining service takes the whole text in one request, its header once.
     struct Piece
@@ -188,7 +189,8 @@ RouteOutcome WebServiceRoute::Send(const SmsRecord& sms, const SendSettings& set
         values.partCount = count;
         values.text = piece.text;
         values.charsLeft = piece.charsLeft;
-        const WebServiceRequest request = WebServiceRequest::Build(m_service, values);
+        const WebServiceRequest request =
+            WebServiceRequest::Build(m_service, values, settings.debugLevel == 2);
 
         for (int attempt = 1;; ++attempt) {
             log(settings, request);
@@ -201,7 +203,8 @@ RouteOutcome WebServiceRoute::Send(const SmsRecord& sms, const SendSettings& set
                     // Nothing went out: the user has a description or an authority to mend.
                     return RouteOutcome::Failed(
                         ofPart(piece.number, count,
-                               CertificateProblemText::Of(result.code, result.verifyResult, m_service.host)),
+                               CertificateProblemText::Of(result.code, result.verifyResult, m_service.host,
+                                                          result.errorText)),
                         true);
                 }
                 if (!result.aborted && !result.connected && i == 0) {
@@ -263,7 +266,7 @@ std::string WebServiceRoute::Check()
     if (result.code == CURLE_OK)
         return {};
     if (CertificateProblemText::IsCertificateFailure(result.code))
-        return CertificateProblemText::Of(result.code, result.verifyResult, m_service.host);
+        return CertificateProblemText::Of(result.code, result.verifyResult, m_service.host, result.errorText);
     return result.reason;
 }
 

@@ -1,0 +1,2 @@
+add_executable(bench_web_service ${CMAKE_CURRENT_SOURCE_DIR}/WebServiceBench.cpp)
+target_link_libraries(bench_web_service PRIVATE quillon_model gateway_sim)
