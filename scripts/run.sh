@@ -58,11 +58,12 @@ log="$demo/gateway-sim.log"
 last_port=$(sed -n 's/^[[:space:]]*[Gg][Aa][Tt][Ee][Ww][Aa][Yy][Pp][Oo][Rr][Tt][[:space:]]*=[[:space:]]*\([0-9][0-9]*\)[[:space:]]*$/\1/p' \
     "$ini" 2>/dev/null | head -n 1)
 sim=""
+tls_sim=""
 stop_sim() {
-    if [ -n "$sim" ]; then
-        kill "$sim" 2>/dev/null || true
-        wait "$sim" 2>/dev/null || true
-    fi
+    for pid in $sim $tls_sim; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
 trap stop_sim EXIT
 trap 'exit 130' INT
@@ -96,6 +97,42 @@ if [ -z "$last_port" ] || ! start_sim "$last_port"; then
         cat "$log" >&2
         exit 1
     fi
+fi
+
+# The web SMS services of the demo: a second simulator serves the three common shapes over HTTPS,
+# with an authority made for it (Quillon trusts it through each description's ca_file). The demo's
+# own descriptions in gestori/ are written anew each run, with the port of this one.
+tls_log="$demo/gateway-sim-https.log"
+: >"$tls_log"
+"$root/build/tools/gateway-sim/gateway-sim" --host 127.0.0.1 --port 0 --accounts "$demo/accounts.txt" \
+    --make-cert "$demo/tls" --record "$demo/received.jsonl" >"$tls_log" 2>&1 &
+tls_sim=$!
+tls_port=""
+tries=0
+while [ -z "$tls_port" ] && [ "$tries" -lt 100 ] && kill -0 "$tls_sim" 2>/dev/null; do
+    tls_port=$(sed -n 's|^gateway-sim listening on https://127\.0\.0\.1:\([0-9][0-9]*\).*|\1|p' "$tls_log")
+    [ -n "$tls_port" ] || { tries=$((tries + 1)); sleep 0.1; }
+done
+mkdir -p "$demo/gestori"
+if [ -n "$tls_port" ]; then
+    base="https://127.0.0.1:$tls_port"
+    for example in resources/gestori/esempi/*.ini; do
+        name=$(basename "$example")
+        case "$name" in
+            json-bearer.ini) page=/api/json/messages ;;
+            modulo-basic.ini) page=/api/form/send ;;
+            query-get.ini) page=/api/query/send ;;
+            *) continue ;;
+        esac
+        # The example as it stands, named for the demo, its address on the simulator and its authority.
+        sed -e "s|^name=Esempio|name=Demo|" -e "s|^url=.*|url=$base$page|" \
+            -e "s|^;ca_file=.*||" -e "s|^\[service\]|[service]\nca_file=../tls/ca.pem|" \
+            "$example" >"$demo/gestori/demo-$name.new"
+        mv "$demo/gestori/demo-$name.new" "$demo/gestori/demo-$name"
+    done
+else
+    echo "run.sh: the HTTPS simulator did not start; the demo offers the built-in gateway only" >&2
+    cat "$tls_log" >&2
 fi
 
 # The demo's own keys point at the simulator; every other line of installation.ini (a SerialPorts
@@ -164,7 +201,10 @@ else
 fi
 
 echo "Demo gateway on http://127.0.0.1:$port (login \"demo\", password \"demo\"); program folder $demo"
-echo "Messages it receives are recorded in $demo/received.jsonl"
+if [ -n "$tls_port" ]; then
+    echo "Demo web SMS services on https://127.0.0.1:$tls_port (\"Demo JSON\", \"Demo modulo\", \"Demo GET\" in Configura > Opzioni > Invio; login \"demo\", password \"demo\")"
+fi
+echo "Messages they receive are recorded in $demo/received.jsonl"
 status=0
 QUILLON_HOME="$demo" "$quillon" "$@" || status=$?
 exit "$status"

@@ -45,7 +45,8 @@ bool GatewayLogin::LoadInto(SmsRecord& record) const
 {
     std::string login;
     std::string password;
-    if (!Credentials(m_dataFolder).LoadCredentials(kProvider, login, password))
+    // A message's login is its route's: the one the record names.
+    if (!Credentials(m_dataFolder).LoadCredentials(routeOf(record), login, password))
         return false;
     if (login.empty() && password.empty())
         return false;
@@ -70,10 +71,15 @@ bool GatewayLogin::ApplyEnsure(SmsRecord& record, const LoginDialogResult& resul
     record.login = result.login;
     Credentials credentials(m_dataFolder);
     if (result.remember)
-        credentials.SaveCredentials(kProvider, result.login, result.password);
+        credentials.SaveCredentials(routeOf(record), result.login, result.password);
     else
-        credentials.ForgetCredentials(kProvider);
+        credentials.ForgetCredentials(routeOf(record));
     return true;
+}
+
+std::string GatewayLogin::routeOf(const SmsRecord& record)
+{
+    return record.provider.empty() ? std::string(kProvider) : record.provider;
 }
 
 } // namespace quillon

@@ -44,15 +44,18 @@ public:
     // nothing.
     void ApplyEdit(const LoginDialogResult& result);
 
-    // True, with the record's login and password filled, when a usable login is stored.
+    // True, with the record's login and password filled, when a usable login is stored for the record's
+    // route.
     bool LoadInto(SmsRecord& record) const;
     // The fresh dialog asked when nothing is stored.
     LoginDialogRequest EnsureRequest(const SmsRecord& record) const;
-    // True only for OK: the record takes the typed login, which is then kept or forgotten as "Ricorda"
-    // says. Any other answer changes nothing.
+    // True only for OK: the record takes the typed login, which is then kept or forgotten (in the
+    // record's route's section) as "Ricorda" says. Any other answer changes nothing.
     bool ApplyEnsure(SmsRecord& record, const LoginDialogResult& result);
 
 private:
+    static std::string routeOf(const SmsRecord& record);
+
     std::string m_dataFolder;
 };
 

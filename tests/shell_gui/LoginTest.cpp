@@ -245,9 +245,31 @@ TEST_F(LoginTest, EnsureLoginAnsweredOtherThanOkChangesNothing)
     EXPECT_EQ(record.login, "prima");
     EXPECT_EQ(record.password, "vecchia");
     EXPECT_EQ(passwdIni(), before);
-    // The prompt names the record's provider; the login is still kept under the gateway's name.
+    // The prompt names the record's provider.
     ASSERT_EQ(dialogs.seen.size(), 2u);
     EXPECT_EQ(dialogs.seen[0].title, QStringLiteral("Imposta Login e Password di Altro gestore"));
+}
+
+TEST_F(LoginTest, EachRoutesLoginIsAskedAndKeptInItsOwnSection)
+{
+    SmsRecord record;
+    record.provider = "Servizio JSON";
+    dialogs.expect(answer("anna", "chiave", true, LoginDialog::kOkId));
+    EXPECT_TRUE(EnsureLogin(record, nullptr, dir.path()));
+    std::string login, password;
+    ASSERT_TRUE(credentials.LoadCredentials("Servizio JSON", login, password));
+    EXPECT_EQ(password, "chiave");
+    EXPECT_FALSE(stored()) << "the gateway's login is another one";
+
+    SmsRecord next;
+    next.provider = "Servizio JSON";
+    EXPECT_TRUE(EnsureLogin(next, nullptr, dir.path())); // no question: it is stored
+    EXPECT_EQ(next.password, "chiave");
+    SmsRecord gateway; // the built-in gateway's record still asks for its own
+    dialogs.expect(answer("mario", "segreta", false, LoginDialog::kOkId));
+    EXPECT_TRUE(EnsureLogin(gateway, nullptr, dir.path()));
+    EXPECT_EQ(gateway.password, "segreta");
+    EXPECT_EQ(dialogs.seen.size(), 2u);
 }
 
 TEST(LoginDialogTest, ControlsResultsAndScreenshot)

@@ -53,6 +53,7 @@ struct WebServiceDescription
     bool joins = false; // the service joins a long text itself: one request per message
     bool senderName = true;
     bool needsLogin = false; // some template names the login or the password, or auth is basic
+    bool keyOnly = false;    // of the login only the password is sent: a key, without a user name
 
     // The answer.
     std::vector<StatusRange> successStatus{{200, 299}};

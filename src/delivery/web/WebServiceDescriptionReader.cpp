@@ -158,6 +158,7 @@ private:
     std::map<std::string, Located> m_answer;
     std::vector<Located> m_query, m_form, m_headers;
     int m_sectionLine = 0;
+    bool m_namesLogin = false;
 };
 
 const Reader::Located* Reader::find(const std::string& key) const
@@ -170,6 +171,8 @@ void Reader::checkTemplate(const Located& at, RequestTemplate::Escape)
 {
     for (const std::string& word : RequestTemplate::UnknownWords(at.value))
         problem(at, StringTable::filled(kUnknownPlaceholder, {word}));
+    if (RequestTemplate::Names(at.value, "<login>"))
+        m_namesLogin = true;
     if (RequestTemplate::Names(at.value, "<login>") || RequestTemplate::Names(at.value, "<password>"))
         m_d.needsLogin = true;
 }
@@ -410,6 +413,7 @@ WebServiceDescriptionReader::Result Reader::Read(std::string_view bytes)
     }
     readTemplates(m_headers, m_d.headers, RequestTemplate::Escape::Header);
     readAnswer();
+    m_d.keyOnly = m_d.needsLogin && !m_namesLogin && m_d.auth != WebServiceDescription::Auth::Basic;
 
     WebServiceDescriptionReader::Result result;
     result.problems = std::move(m_problems);

@@ -16,11 +16,13 @@ namespace {
 constexpr int kLoginText = 40609;
 constexpr int kPasswordText = 40610;
 constexpr int kGroupText = 40612;
+constexpr int kKeyText = 40695;
 
 } // namespace
 
-RouteCredentialsWidget::RouteCredentialsWidget(std::string routeName, std::string dataFolder, QWidget* parent)
-    : RouteSettingsWidget(parent, false), m_routeName(std::move(routeName)),
+RouteCredentialsWidget::RouteCredentialsWidget(std::string routeName, std::string dataFolder, QWidget* parent,
+                                               Kind kind)
+    : RouteSettingsWidget(parent, false), m_kind(kind), m_routeName(std::move(routeName)),
       m_dataFolder(std::move(dataFolder)), m_login(new QLineEdit), m_password(new QLineEdit)
 {
     m_login->setObjectName(QStringLiteral("routeLogin"));
@@ -33,10 +35,15 @@ RouteCredentialsWidget::RouteCredentialsWidget(std::string routeName, std::strin
     auto* group = new QGroupBox(ui::text(kGroupText), this);
     auto* form = new QFormLayout(group);
     auto* loginLabel = new QLabel(ui::text(kLoginText), group);
-    auto* passwordLabel = new QLabel(ui::text(kPasswordText), group);
+    auto* passwordLabel = new QLabel(ui::text(kind == Kind::KeyOnly ? kKeyText : kPasswordText), group);
     loginLabel->setBuddy(m_login);
     passwordLabel->setBuddy(m_password);
-    form->addRow(loginLabel, m_login);
+    if (kind == Kind::KeyOnly) {
+        m_login->hide();
+        loginLabel->hide();
+    } else {
+        form->addRow(loginLabel, m_login);
+    }
     form->addRow(passwordLabel, m_password);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +53,9 @@ RouteCredentialsWidget::RouteCredentialsWidget(std::string routeName, std::strin
 
 bool RouteCredentialsWidget::Apply()
 {
-    const std::string login = ui::fromQt(m_login->text());
     const std::string password = ui::fromQt(m_password->text());
+    const std::string login = m_kind == Kind::KeyOnly ? (password.empty() ? std::string() : kKeyLogin)
+                                                      : ui::fromQt(m_login->text());
     if (login == m_storedLogin && password == m_storedPassword)
         return true;
     Credentials credentials(m_dataFolder);

@@ -14,7 +14,13 @@ class RouteCredentialsWidget : public RouteSettingsWidget
 {
     Q_OBJECT
 public:
-    RouteCredentialsWidget(std::string routeName, std::string dataFolder, QWidget* parent = nullptr);
+    // A key alone (a service that sends no user name) is kept as the password of a fixed login: a stored
+    // login always has a name.
+    static constexpr const char* kKeyLogin = "chiave";
+    enum class Kind { LoginAndPassword, KeyOnly };
+
+    RouteCredentialsWidget(std::string routeName, std::string dataFolder, QWidget* parent = nullptr,
+                           Kind kind = Kind::LoginAndPassword);
 
     // Saves the login when it changed; both fields emptied forget it.
     bool Apply() override;
@@ -23,6 +29,7 @@ public:
     QLineEdit* passwordField() const { return m_password; }
 
 private:
+    Kind m_kind;
     std::string m_routeName;
     std::string m_dataFolder;
     std::string m_storedLogin;

@@ -61,7 +61,10 @@ WebServiceSettingsWidget::WebServiceSettingsWidget(const WebServiceDescription& 
         layout->addWidget(m_warning);
     }
     if (service.needsLogin) {
-        m_credentials = new RouteCredentialsWidget(service.name, std::move(dataFolder), this);
+        m_credentials =
+            new RouteCredentialsWidget(service.name, std::move(dataFolder), this,
+                                       service.keyOnly ? RouteCredentialsWidget::Kind::KeyOnly
+                                                       : RouteCredentialsWidget::Kind::LoginAndPassword);
         layout->addWidget(m_credentials);
     }
     layout->addStretch();
