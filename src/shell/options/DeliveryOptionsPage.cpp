@@ -38,19 +38,21 @@ RouteSettingsWidget* settingsFor(const DeliveryRoute& route, const std::string& 
 
 DeliveryOptionsPage::DeliveryOptionsPage(const RouteRegistry& routes, std::string dataFolder, QWidget* parent)
     : OptionsPage(parent), m_routes(routes.Routes()), m_routeBox(new QComboBox(this)),
-      m_stack(new QStackedWidget(this)), m_check(new QPushButton(ui::text(kCheckButton), this)),
-      m_result(new QLabel(this))
+      m_stack(new QStackedWidget(this))
 {
     nameControl(m_routeBox, kRouteBox);
-    nameControl(m_check, kCheckButton);
-    m_result->setObjectName(QStringLiteral("checkResult"));
-    m_result->setWordWrap(true);
     for (DeliveryRoute* route : m_routes) {
         m_routeBox->addItem(ui::toQt(route->Name()));
         RouteSettingsWidget* settings = settingsFor(*route, dataFolder);
         m_stack->addWidget(settings);
         m_settings.push_back(settings);
     }
+    // Made after the routes' settings, so that the keyboard reaches them in the order they stand.
+    m_check = new QPushButton(ui::text(kCheckButton), this);
+    m_result = new QLabel(this);
+    nameControl(m_check, kCheckButton);
+    m_result->setObjectName(QStringLiteral("checkResult"));
+    m_result->setWordWrap(true);
     auto* label = new QLabel(ui::text(kRouteBox), this);
     label->setBuddy(m_routeBox);
 

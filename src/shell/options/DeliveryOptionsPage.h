@@ -49,8 +49,8 @@ private:
     std::vector<RouteSettingsWidget*> m_settings;
     QComboBox* m_routeBox;
     QStackedWidget* m_stack;
-    QPushButton* m_check;
-    QLabel* m_result;
+    QPushButton* m_check = nullptr;
+    QLabel* m_result = nullptr;
     QThread* m_thread = nullptr;
 };
 

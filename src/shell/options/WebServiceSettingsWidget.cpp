@@ -20,7 +20,8 @@ QLabel* valueLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable to copy, but no stop of the keyboard's way through the page.
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
