@@ -57,6 +57,15 @@ std::string fromUtf16(std::u16string_view text)
     return out;
 }
 
+std::string lowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string toUtf8(std::string_view text)
 {
     // Most texts are plain ASCII, which is the same in both.

@@ -19,6 +19,8 @@ std::string fromUtf16(std::u16string_view text);
 
 std::string toUtf8(std::string_view text);
 
+// A copy with the letters A to Z in lower case, as key, header and placeholder names are compared.
+std::string lowerAscii(std::string_view text);
 // Lower case of a byte: ASCII and the accented Latin capitals.
 unsigned char foldCase(unsigned char c);
 // Equal ignoring letter case (as names of sections, profiles and contacts are compared).

@@ -54,8 +54,6 @@ bool readFile(const std::string& path, std::string& out)
     return true;
 }
 
-namespace {
-
 bool writeAll(int fd, std::string_view data)
 {
     const char* p = data.data();
@@ -71,6 +69,8 @@ bool writeAll(int fd, std::string_view data)
     }
     return true;
 }
+
+namespace {
 
 mode_t modeOf(Access access)
 {

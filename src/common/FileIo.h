@@ -14,6 +14,8 @@ ssize_t readFully(int fd, char* into, size_t n);
 
 // Whole file into memory; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);
+// Writes every byte to an open file, going on after interruptions; false on an error.
+bool writeAll(int fd, std::string_view data);
 
 // Writes a temporary file beside the target, flushes it to disk and renames it over the target, so a
 // crash or a full disk never leaves a half-written file. OwnerOnly creates the file with mode 0600.

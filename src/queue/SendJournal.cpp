@@ -27,19 +27,6 @@ uint32_t checksum(std::string_view bytes)
     return h;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(w));
-    }
-    return true;
-}
-
 } // namespace
 
 SendJournal::SendJournal(std::string path) : m_path(std::move(path)) {}
@@ -110,7 +97,7 @@ bool SendJournal::open()
 
 bool SendJournal::Append(Kind kind, uint32_t ordinal, std::string_view data, Flush flush)
 {
-    if (!open() || !writeAll(m_fd, Frame(kind, ordinal, data)))
+    if (!open() || !FileIo::writeAll(m_fd, Frame(kind, ordinal, data)))
         return false;
     return flush == Flush::WithNextStep || ::fdatasync(m_fd) == 0;
 }

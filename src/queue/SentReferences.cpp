@@ -18,19 +18,6 @@ constexpr std::string_view kSentKind = "sent";
 constexpr std::string_view kCheckField = "\tcheck=";
 constexpr size_t kCheckLength = 8;
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(w));
-    }
-    return true;
-}
-
 enum class ReadResult { Read, Missing, Unreadable };
 
 // Not blocking and only a plain file: something else in its place must not hang the tree.
@@ -241,7 +228,7 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
         return false;
     if (m_needsLineEnd)
         line.insert(line.begin(), '\n');
-    if (!writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
+    if (!FileIo::writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
         // Whatever reached the file is at worst a line cut short; the next open looks again.
         closeAppend();
         return false;

@@ -57,21 +57,9 @@ protected:
         return window;
     }
 
-    // Written on the compose page to a temporary recipient and queued with F2.
     static void queue(MainWindow& window, const QString& text)
     {
-        ComposePage* compose = window.composePage();
-        compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))
-            ->setChecked(true);
-        const auto field = [&](int id) {
-            return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id));
-        };
-        field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
-        field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
-        field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
-        field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
-        compose->textEdit()->insertPlainText(text);
-        ASSERT_TRUE(window.RouteCommand(CommandId::kQueueMessage)); // F2
+        ASSERT_TRUE(test::queueToFranco(window, text));
     }
 
     GatewaySim sim;

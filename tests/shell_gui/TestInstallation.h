@@ -2,7 +2,13 @@
 
 #include "GatewaySim.h"
 #include "TempDir.h"
+#include "compose/ComposePage.h"
+#include "compose/MessageTextEdit.h"
 #include "shell/MainWindow.h"
+#include "widgets/CommandIds.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <string>
 
@@ -29,6 +35,20 @@ inline MainWindowStart startIn(const TempDir& program, const TempDir& data)
     start.programFolder = program.path();
     start.dataFolder = data.path();
     return start;
+}
+
+// Written on the compose page to the temporary recipient Franco, +39 320 5550001, and queued with F2.
+inline bool queueToFranco(MainWindow& window, const QString& text)
+{
+    ComposePage* compose = window.composePage();
+    compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))->setChecked(true);
+    const auto field = [&](int id) { return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); };
+    field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
+    field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
+    field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
+    field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
+    compose->textEdit()->insertPlainText(text);
+    return window.RouteCommand(CommandId::kQueueMessage);
 }
 
 } // namespace quillon::test

@@ -98,15 +98,7 @@ TEST_F(WebServiceMainWindowTest, AMessageGoesThroughTheServiceAndKeepsItsId)
     ASSERT_TRUE(Credentials(m_data.path()).SaveCredentials("Servizio JSON", "mario", "chiave"));
     auto window = start();
 
-    ComposePage* compose = window->composePage();
-    compose->findChild<QCheckBox*>(QStringLiteral("c%1").arg(ComposePage::kTemporaryOn))->setChecked(true);
-    const auto field = [&](int id) { return compose->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id)); };
-    field(ComposePage::kTemporaryName)->setText(QStringLiteral("Franco"));
-    field(ComposePage::kTemporaryIntpref)->setText(QStringLiteral("39"));
-    field(ComposePage::kTemporaryOppref)->setText(QStringLiteral("320"));
-    field(ComposePage::kTemporaryNumero)->setText(QStringLiteral("5550001"));
-    compose->textEdit()->insertPlainText(QString::fromUtf8("Cena alle 8? Porta \"il vino\" (10 €)"));
-    ASSERT_TRUE(window->RouteCommand(CommandId::kQueueMessage));
+    ASSERT_TRUE(test::queueToFranco(*window, QString::fromUtf8("Cena alle 8? Porta \"il vino\" (10 €)")));
 
     window->SetActivePage(MainWindow::kQueuePage);
     QueuePage* page = window->queuePage();

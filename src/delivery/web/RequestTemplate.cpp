@@ -26,14 +26,6 @@ size_t wordAt(std::string_view text, size_t pos)
     return end + 1 - pos;
 }
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool isWord(std::string_view lowerWord)
 {
     for (std::string_view w : RequestTemplate::Words())
@@ -101,7 +93,7 @@ std::vector<std::string> RequestTemplate::UnknownWords(std::string_view text)
         const size_t len = wordAt(text, pos);
         if (len == 0)
             continue;
-        if (!isWord(lower(text.substr(pos, len))))
+        if (!isWord(Cp1252::lowerAscii(text.substr(pos, len))))
             out.emplace_back(text.substr(pos, len));
         pos += len - 1;
     }
@@ -112,7 +104,7 @@ bool RequestTemplate::Names(std::string_view text, std::string_view word)
 {
     for (size_t pos = 0; pos < text.size(); ++pos) {
         const size_t len = wordAt(text, pos);
-        if (len != 0 && lower(text.substr(pos, len)) == word)
+        if (len != 0 && Cp1252::lowerAscii(text.substr(pos, len)) == word)
             return true;
     }
     return false;
@@ -129,7 +121,7 @@ std::string RequestTemplate::Fill(std::string_view tmpl, const Values& values, E
         const size_t len = wordAt(tmpl, pos);
         if (len == 0)
             continue;
-        const std::string word = lower(tmpl.substr(pos, len));
+        const std::string word = Cp1252::lowerAscii(tmpl.substr(pos, len));
         if (!isWord(word))
             continue;
         out += encoded(tmpl.substr(literal, pos - literal), encoding);

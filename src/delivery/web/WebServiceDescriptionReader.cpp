@@ -1,5 +1,6 @@
 #include "delivery/web/WebServiceDescriptionReader.h"
 
+#include "common/Cp1252.h"
 #include "common/IniFile.h"
 #include "common/PeopleText.h"
 #include "common/StringTable.h"
@@ -50,14 +51,6 @@ constexpr int kBadName = 40658;
 constexpr int kProgramHeader = 40661;
 
 constexpr int kLongestChars = 1000;
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool isToken(std::string_view name)
 {
@@ -264,7 +257,7 @@ void Reader::readService()
             problem(*at, StringTable::filled(kBadCaFile, {m_d.caFile}));
     }
     if (const Located* at = find("method")) {
-        const std::string m = lower(at->value);
+        const std::string m = Cp1252::lowerAscii(at->value);
         if (m == "get")
             m_d.method = WebServiceDescription::Method::Get;
         else if (m == "post")
@@ -273,7 +266,7 @@ void Reader::readService()
             problem(*at, StringTable::text(kBadMethod));
     }
     if (const Located* at = find("auth")) {
-        const std::string a = lower(at->value);
+        const std::string a = Cp1252::lowerAscii(at->value);
         if (a == "basic") {
             m_d.auth = WebServiceDescription::Auth::Basic;
             m_d.needsLogin = true;
@@ -282,7 +275,7 @@ void Reader::readService()
         }
     }
     if (const Located* at = find("encoding")) {
-        const std::string e = lower(at->value);
+        const std::string e = Cp1252::lowerAscii(at->value);
         if (e == "windows-1252" || e == "cp1252")
             m_d.encoding = WebServiceDescription::Encoding::Windows1252;
         else if (e != "utf-8" && e != "utf8")
@@ -356,7 +349,7 @@ WebServiceDescriptionReader::Result Reader::Read(std::string_view bytes)
         if (line.kind == Kind::Comment)
             continue;
         if (line.kind == Kind::Header) {
-            const std::string name = lower(line.section);
+            const std::string name = Cp1252::lowerAscii(line.section);
             section = name == "service"   ? Section::Service
                       : name == "query"   ? Section::Query
                       : name == "form"    ? Section::Form
@@ -381,7 +374,7 @@ WebServiceDescriptionReader::Result Reader::Read(std::string_view bytes)
         case Section::Service:
         case Section::Answer: {
             auto& map = section == Section::Service ? m_service : m_answer;
-            if (!map.emplace(lower(line.name), at).second)
+            if (!map.emplace(Cp1252::lowerAscii(line.name), at).second)
                 problem(at, StringTable::text(kRepeatedKey));
             break;
         }
@@ -403,7 +396,7 @@ WebServiceDescriptionReader::Result Reader::Read(std::string_view bytes)
     readTemplates(m_query, m_d.query, RequestTemplate::Escape::FormValue);
     readTemplates(m_form, m_d.form, RequestTemplate::Escape::FormValue);
     for (const Located& at : m_headers) {
-        const std::string name = lower(at.key);
+        const std::string name = Cp1252::lowerAscii(at.key);
         if (!isToken(at.key))
             problem(at, StringTable::text(kBadHeaderName));
         else if (isProgramHeader(name))
@@ -436,7 +429,7 @@ bool WebServiceDescriptionReader::SplitAddress(const std::string& url, std::stri
     const size_t colon = url.find("://");
     if (colon == std::string::npos)
         return false;
-    scheme = lower(url.substr(0, colon));
+    scheme = Cp1252::lowerAscii(url.substr(0, colon));
     if (scheme != "http" && scheme != "https")
         return false;
     const size_t start = colon + 3;
@@ -466,7 +459,7 @@ bool WebServiceDescriptionReader::SplitAddress(const std::string& url, std::stri
         hostEnd = authority.find(':');
         if (hostEnd == std::string::npos)
             hostEnd = authority.size();
-        host = lower(authority.substr(0, hostEnd));
+        host = Cp1252::lowerAscii(authority.substr(0, hostEnd));
         for (const char c : host)
             if (!(std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) &&
                 c != '-' && c != '.')

@@ -14,14 +14,6 @@ namespace {
 
 using Encoding = WebServiceDescription::Encoding;
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string inEncoding(const std::string& cp1252, Encoding encoding)
 {
     return encoding == Encoding::Utf8 ? Cp1252::toUtf8(cp1252) : cp1252;
@@ -45,7 +37,7 @@ std::string fields(const std::vector<WebServiceDescription::Template>& templates
 
 bool WebServiceRequest::IsSecretHeader(const std::string& name)
 {
-    const std::string n = lower(name);
+    const std::string n = Cp1252::lowerAscii(name);
     for (const char* part : {"auth", "key", "token", "secret", "pass", "cookie", "signature"})
         if (n.find(part) != std::string::npos)
             return true;
