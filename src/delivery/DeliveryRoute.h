@@ -1,9 +1,11 @@
 #pragma once
 
+#include "delivery/DeliveryReport.h"
 #include "delivery/RouteCapabilities.h"
 #include "delivery/RouteOutcome.h"
 
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -40,6 +42,9 @@ public:
     // sms carries the login to use when the route needs one.
     virtual RouteOutcome Send(const SmsRecord& sms, const SendSettings& settings) = 0;
     virtual void Cancel() = 0;
+    // The delivery reports that came since the last call, on the worker's thread: after each send and
+    // after a run's end. A route that keeps reports while no run is open gives them at the next run.
+    virtual std::vector<DeliveryReport> TakeReports() { return {}; }
     // Checks the route without sending a message: empty when it is ready, else why not (Italian). May
     // take a few seconds: called off the user-interface thread.
     virtual std::string Check() { return {}; }

@@ -59,6 +59,25 @@ std::string QueueItemText::ReferencesLine(const std::vector<std::string>& refere
     return StringTable::filled(references.size() == 1 ? kReferenceText : kReferencesText, {joined});
 }
 
+std::string QueueItemText::DeliveryLine(const std::vector<std::optional<DeliveryReport>>& reports)
+{
+    bool any = false, all = !reports.empty();
+    int64_t last = 0;
+    for (const std::optional<DeliveryReport>& report : reports) {
+        if (report && report->state == DeliveryReport::State::Failed)
+            return StringTable::filled(kNotDeliveredText, {report->reason});
+        any = any || report.has_value();
+        if (!report || report->state != DeliveryReport::State::Delivered)
+            all = false;
+        else
+            last = std::max(last, report->time);
+    }
+    if (all)
+        return StringTable::filled(kDeliveredText,
+                                   {Placeholders::FormatLocalTime(static_cast<int32_t>(last), kTimePattern)});
+    return any ? StringTable::text(kPendingText) : std::string();
+}
+
 QueuePicture QueueItemText::PictureFor(const SmsRecord& sms, SmsQueue::List list)
 {
     if (list == SmsQueue::List::Archive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/DeliveryReport.h"
+
 #include "queue/QueuePicture.h"
 #include "queue/SmsQueue.h"
 
@@ -29,6 +31,10 @@ public:
     static constexpr int kNoSignatureText = 32865;
     static constexpr int kReferenceText = 40620;
     static constexpr int kReferencesText = 40621;
+    // %s: when; why.
+    static constexpr int kDeliveredText = 40622;
+    static constexpr int kNotDeliveredText = 40623;
+    static constexpr int kPendingText = 40624;
 
     // "+intpref-oppref-numero" of the recipient.
     static std::string Number(const SmsRecord& sms);
@@ -41,6 +47,9 @@ public:
     static std::optional<QueuePicture> DetailPicture(int line);
     // "Identificativo: F12", or "Identificativi: F12, F13" for several; empty without any.
     static std::string ReferencesLine(const std::vector<std::string>& references);
+    // What the network said of a sent message's parts: delivered (with the time of the last part),
+    // not delivered (with the reason), or still on its way; empty when nothing has been said.
+    static std::string DeliveryLine(const std::vector<std::optional<DeliveryReport>>& reports);
     // The picture a record's item starts with when the tree is built: sent, waiting (with a clock when it
     // has a time), being sent, or the empty box for everything else.
     static QueuePicture PictureFor(const SmsRecord& sms, SmsQueue::List list);

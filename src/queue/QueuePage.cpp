@@ -9,6 +9,7 @@
 #include "queue/ConnectionControl.h"
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
+#include "queue/QueueTreeModel.h"
 #include "settings/Options.h"
 #include "widgets/UiText.h"
 
@@ -510,6 +511,17 @@ void QueuePage::DisableSendNow()
 void QueuePage::UpdateButtons()
 {
     post([this] { updateButtons(); });
+}
+
+void QueuePage::DeliveryReported(int delivered, int failed)
+{
+    post([this, delivered, failed] {
+        m_delivered += delivered;
+        m_notDelivered += failed;
+        m_tree->treeModel().RefreshRouteLines();
+        emit deliveryReported(ui::toQt(StringTable::filled(
+            kDeliveriesText, {std::to_string(m_delivered), std::to_string(m_notDelivered)})));
+    });
 }
 
 void QueuePage::RedrawTree()

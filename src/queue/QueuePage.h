@@ -67,6 +67,8 @@ public:
     static constexpr int kSendJustConnectedBox = 1103;
     // Title of the box that shows a send's network error.
     static constexpr int kSendErrorTitle = 32793;
+    // %d delivered, %d not.
+    static constexpr int kDeliveriesText = 40625;
     static constexpr int kPausedText = 40602;
     static constexpr int kPausedUntilText = 40603;
 
@@ -120,6 +122,8 @@ signals:
     void routeNotReady(const QString& text);
     // The end of a run asks the program to close ("AutoClose").
     void exitRequested();
+    // Delivery reports came: the text counts those of this session.
+    void deliveryReported(const QString& summary);
 
 private:
     // SendWorkerObserver: every call is carried out on this page's thread, in the order made.
@@ -132,6 +136,7 @@ private:
     void DisableSendNow() override;
     void UpdateButtons() override;
     void RedrawTree() override;
+    void DeliveryReported(int delivered, int failed) override;
     void ScheduleTimer(std::optional<int> periodMs) override;
     void RequestExit() override;
 
@@ -157,6 +162,8 @@ private:
     SendWorker::Clock m_clock;
     QTimer* m_scheduleTimer;
     QueueTree* m_tree = nullptr;
+    int m_delivered = 0;
+    int m_notDelivered = 0;
     QPushButton* m_sendNow = nullptr;
     QPushButton* m_stop = nullptr;
     QCheckBox* m_useTimer = nullptr;

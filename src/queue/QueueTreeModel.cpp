@@ -155,12 +155,9 @@ void QueueTreeModel::fetchMore(const QModelIndex& parent)
             details.pictures.push_back(QueueItemText::DetailPicture(i));
         }
         if (list == List::Archive) {
-            if (const std::optional<SentReferences::Entry> entry = m_queue.References().Find(*sms)) {
-                if (const std::string line = QueueItemText::ReferencesLine(entry->references);
-                    !line.empty()) {
-                    details.texts.push_back(toQString(line));
-                    details.pictures.push_back(std::nullopt);
-                }
+            for (const QString& line : routeLines(*sms)) {
+                details.texts.push_back(line);
+                details.pictures.push_back(std::nullopt);
             }
         }
         // A message cut short by the end of the program may have reached its recipient: the user is told.
@@ -182,6 +179,51 @@ void QueueTreeModel::fetchMore(const QModelIndex& parent)
     beginInsertRows(parent, 0, static_cast<int>(details.texts.size()) - 1);
     m_details.emplace(key(pos), std::move(details));
     endInsertRows();
+}
+
+std::vector<QString> QueueTreeModel::routeLines(const SmsRecord& archived) const
+{
+    std::vector<QString> lines;
+    if (const std::optional<SentReferences::Entry> entry = m_queue.References().Find(archived)) {
+        for (const std::string& line :
+             {QueueItemText::ReferencesLine(entry->references), QueueItemText::DeliveryLine(entry->reports)})
+            if (!line.empty())
+                lines.push_back(toQString(line));
+    }
+    return lines;
+}
+
+void QueueTreeModel::RefreshRouteLines()
+{
+    // Only the messages opened so far have lines to update.
+    for (auto it = m_details.begin(); it != m_details.end(); ++it) {
+        const Position pos = static_cast<Position>(it->first);
+        if (it->second.list != List::Archive || it->second.texts.size() < size_t{QueueItemText::kLineCount})
+            continue;
+        const std::optional<SmsRecord> sms = m_queue.Copy(List::Archive, pos);
+        if (!sms)
+            continue;
+        const std::vector<QString> fresh = routeLines(*sms);
+        DetailLines& d = it->second;
+        const size_t kept = QueueItemText::kLineCount;
+        const QModelIndex parent = messageIndex(List::Archive, pos);
+        // The lines a route adds only ever grow: an id first, a delivery line later.
+        const size_t before = d.texts.size() - kept;
+        for (size_t i = 0; i < std::min(before, fresh.size()); ++i)
+            d.texts[kept + i] = fresh[i];
+        if (before > 0)
+            emit dataChanged(index(static_cast<int>(kept), 0, parent),
+                             index(static_cast<int>(d.texts.size()) - 1, 0, parent));
+        if (fresh.size() > before) {
+            beginInsertRows(parent, static_cast<int>(d.texts.size()),
+                            static_cast<int>(kept + fresh.size()) - 1);
+            for (size_t i = before; i < fresh.size(); ++i) {
+                d.texts.push_back(fresh[i]);
+                d.pictures.push_back(std::nullopt);
+            }
+            endInsertRows();
+        }
+    }
 }
 
 std::optional<SmsQueue::List> QueueTreeModel::messageList(const QModelIndex& index) const

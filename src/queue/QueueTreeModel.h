@@ -66,6 +66,8 @@ public:
     Item itemAt(const QModelIndex& index) const;
     std::optional<QueuePicture> pictureAt(const QModelIndex& index) const;
     int messageCount(Item::Kind folder) const;
+    // New delivery reports: the opened sent messages show them.
+    void RefreshRouteLines();
     // The message's detail lines exist (it was opened since it was shown).
     bool hasDetailLines(List list, Position pos) const;
 
@@ -95,6 +97,9 @@ private:
     QueueFolderRows m_sent{true};
     // Pictures of the waiting messages, and of any sent message whose picture is not the smiling face.
     std::unordered_map<uint64_t, QueuePicture> m_pictures;
+    // The lines a route's answers add to a sent message: its ids, its delivery.
+    std::vector<QString> routeLines(const SmsRecord& archived) const;
+
     std::unordered_map<uint64_t, DetailLines> m_details;
     std::unordered_set<uint64_t> m_failedThisRun;
 };

@@ -282,8 +282,10 @@ void SendWorker::run()
         if (!pos)
             state.noneLeft = true;
     }
-    for (DeliveryRoute* route : state.begun)
+    for (DeliveryRoute* route : state.begun) {
         route->EndRun();
+        keepReports(*route);
+    }
     endRun(state);
 }
 
@@ -291,6 +293,19 @@ void SendWorker::passOnStoreNotices(RunState& state)
 {
     for (const SendNotice& notice : state.storeNotices.Take())
         m_observer.Notify(notice);
+}
+
+void SendWorker::keepReports(DeliveryRoute& route)
+{
+    int delivered = 0, failed = 0;
+    for (const DeliveryReport& report : route.TakeReports()) {
+        if (!m_queue.References().AddReport(route.Name(), report))
+            continue; // a message no longer archived, or one of another program
+        delivered += report.state == DeliveryReport::State::Delivered;
+        failed += report.state == DeliveryReport::State::Failed;
+    }
+    if (delivered + failed > 0)
+        m_observer.DeliveryReported(delivered, failed);
 }
 
 void SendWorker::failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state)
@@ -376,6 +391,7 @@ void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName
             m_observer.Notify({SendNotice::Kind::SendError, outcome.reason});
         failRecord(pos, outcome.reason, state);
     }
+    keepReports(*route);
 }
 
 void SendWorker::playEndSound(bool allOk)

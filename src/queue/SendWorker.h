@@ -90,6 +90,8 @@ private:
     void sendRecord(SmsQueue::Position pos, const std::string& routeName, StoredLogin& credentials,
                     RunState& state);
     void failRecord(SmsQueue::Position pos, const std::string& reason, RunState& state);
+    // Keeps what the route reported of earlier messages and tells the page.
+    void keepReports(DeliveryRoute& route);
     void endRun(RunState& state);
     void passOnStoreNotices(RunState& state);
     void armAt(int32_t dueTime, int32_t now);

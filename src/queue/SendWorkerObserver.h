@@ -43,6 +43,12 @@ public:
     // A run ended (or could not start): the buttons follow the options and SendWorker::IsSending again.
     virtual void UpdateButtons() = 0;
     virtual void RedrawTree() = 0;
+    // Delivery reports were kept: so many parts delivered, so many not.
+    virtual void DeliveryReported(int delivered, int failed)
+    {
+        (void)delivered;
+        (void)failed;
+    }
     // The schedule timer: with a period, (re)start a repeating timer with that period in milliseconds,
     // and call SendWorker::OnScheduleTimer each time it fires; without one, stop it.
     virtual void ScheduleTimer(std::optional<int> periodMs) = 0;

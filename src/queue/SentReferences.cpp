@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,10 +17,43 @@ namespace quillon {
 namespace {
 
 constexpr std::string_view kSentKind = "sent";
+constexpr std::string_view kReportKind = "report";
 constexpr std::string_view kCheckField = "\tcheck=";
 constexpr size_t kCheckLength = 8;
 
 enum class ReadResult { Read, Missing, Unreadable };
+
+std::string referenceKey(std::string_view route, std::string_view reference)
+{
+    std::string key(route);
+    key += '\t';
+    key += reference;
+    return key;
+}
+
+std::string_view stateName(DeliveryReport::State state)
+{
+    switch (state) {
+    case DeliveryReport::State::Delivered:
+        return "delivered";
+    case DeliveryReport::State::Failed:
+        return "failed";
+    case DeliveryReport::State::Pending:
+        break;
+    }
+    return "pending";
+}
+
+std::optional<DeliveryReport::State> stateOf(std::string_view name)
+{
+    if (name == "delivered")
+        return DeliveryReport::State::Delivered;
+    if (name == "failed")
+        return DeliveryReport::State::Failed;
+    if (name == "pending")
+        return DeliveryReport::State::Pending;
+    return std::nullopt;
+}
 
 // Not blocking and only a plain file: something else in its place must not hang the tree.
 ReadResult readWhole(const std::string& path, std::string& out)
@@ -66,6 +101,10 @@ struct SentReferences::Line
     std::string_view key;
     std::string_view route;
     std::vector<std::string_view> references;
+    // A report's.
+    std::string_view state;
+    std::string_view time;
+    std::string_view reason;
 };
 
 SentReferences::SentReferences(std::string path) : m_path(std::move(path)) {}
@@ -147,6 +186,12 @@ std::optional<SentReferences::Line> SentReferences::parse(std::string_view line)
             out.route = value;
         else if (name == "ref")
             out.references.push_back(value);
+        else if (name == "state")
+            out.state = value;
+        else if (name == "time")
+            out.time = value;
+        else if (name == "reason")
+            out.reason = value;
     }
     if (out.kind.empty() || out.key.empty())
         return std::nullopt;
@@ -166,12 +211,45 @@ void SentReferences::load() const
     m_entries.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
     forEachLine(bytes, [this](std::string_view text) {
         const std::optional<Line> line = parse(text);
-        if (!line || line->kind != kSentKind)
+        if (!line)
+            return;
+        if (line->kind == kReportKind) {
+            takeReport(*line);
+            return;
+        }
+        if (line->kind != kSentKind)
             return;
         Entry& entry = m_entries[std::string(line->key)];
         entry.route = line->route;
         entry.references.assign(line->references.begin(), line->references.end());
+        entry.reports.assign(entry.references.size(), std::nullopt);
+        for (const std::string& reference : entry.references)
+            m_byReference[referenceKey(entry.route, reference)] = std::string(line->key);
     });
+}
+
+int64_t SentReferences::now() const
+{
+    return m_now ? m_now() : static_cast<int64_t>(::time(nullptr));
+}
+
+void SentReferences::takeReport(const Line& line) const
+{
+    const auto state = stateOf(line.state);
+    const auto it = m_entries.find(std::string(line.key));
+    if (!state || line.references.size() != 1 || it == m_entries.end())
+        return;
+    DeliveryReport report;
+    report.reference = line.references.front();
+    report.state = *state;
+    report.time = std::atoll(std::string(line.time).c_str());
+    report.reason = line.reason;
+    if (report.time < now() - int64_t{kReportDays} * 86400)
+        return;
+    Entry& entry = it->second;
+    for (size_t i = 0; i < entry.references.size(); ++i)
+        if (entry.references[i] == report.reference)
+            entry.reports[i] = report;
 }
 
 bool SentReferences::openForAppend()
@@ -210,7 +288,7 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
                          const std::vector<std::string>& references)
 {
     const std::string key = KeyOf(archived);
-    Entry entry{Clean(route), {}};
+    Entry entry{Clean(route), {}, {}};
     std::string line(kSentKind);
     appendField(line, "key", key);
     appendField(line, "route", entry.route);
@@ -218,12 +296,55 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
         entry.references.push_back(Clean(reference));
         appendField(line, "ref", entry.references.back());
     }
+    entry.reports.assign(entry.references.size(), std::nullopt);
+
+    std::lock_guard lock(m_mutex);
+    if (!appendLine(std::move(line)))
+        return false;
+    if (m_loaded) {
+        for (const std::string& reference : entry.references)
+            m_byReference[referenceKey(entry.route, reference)] = key;
+        m_entries[key] = std::move(entry);
+    }
+    return true;
+}
+
+bool SentReferences::AddReport(std::string_view route, const DeliveryReport& report)
+{
+    const std::string reference = Clean(report.reference);
+    std::lock_guard lock(m_mutex);
+    load();
+    const auto found = m_byReference.find(referenceKey(Clean(route), reference));
+    if (found == m_byReference.end())
+        return false;
+    const auto sent = m_entries.find(found->second);
+    if (sent == m_entries.end())
+        return false; // its message has left the archive
+    std::string line(kReportKind);
+    appendField(line, "key", found->second);
+    appendField(line, "ref", reference);
+    appendField(line, "state", stateName(report.state));
+    appendField(line, "time", std::to_string(report.time));
+    appendField(line, "reason", Clean(report.reason));
+    if (!appendLine(std::move(line)))
+        return false;
+    Entry& entry = sent->second;
+    for (size_t i = 0; i < entry.references.size(); ++i) {
+        if (entry.references[i] == reference) {
+            entry.reports[i] = report;
+            entry.reports[i]->reference = reference;
+            entry.reports[i]->reason = Clean(report.reason);
+        }
+    }
+    return true;
+}
+
+bool SentReferences::appendLine(std::string line)
+{
     const std::string check = checkOf(line);
     line += kCheckField;
     line += check;
     line += '\n';
-
-    std::lock_guard lock(m_mutex);
     if (!openForAppend())
         return false;
     if (m_needsLineEnd)
@@ -234,8 +355,6 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
         return false;
     }
     m_needsLineEnd = false;
-    if (m_loaded)
-        m_entries[key] = std::move(entry);
     return true;
 }
 
@@ -266,6 +385,9 @@ bool SentReferences::Compact(const std::unordered_set<std::string>& liveKeys)
         ++lines;
         const std::optional<Line> line = parse(text);
         if (!line || !liveKeys.count(std::string(line->key)))
+            return;
+        if (line->kind == kReportKind &&
+            std::atoll(std::string(line->time).c_str()) < now() - int64_t{kReportDays} * 86400)
             return;
         kept += text;
         kept += '\n';

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "delivery/DeliveryReport.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,7 +25,10 @@ class SmsRecord;
 // The first field is the line's kind and the check is the start of the MD5 of everything before it, so
 // a line cut short by a crash, or garbage, is told from a whole one and passed over. Readers ignore
 // fields they do not know and lines of other kinds, which compaction keeps with their record: later
-// kinds (a delivery report per reference) go into the same file without a new layout.
+// kinds go into the same file without a new layout. A delivery report is a line of its own:
+//   report\tkey=<record
+//   key>\tref=<reference>\tstate=<delivered|failed|pending>\ttime=<seconds>\treason=<text>\tcheck=...
+// and reports older than kReportDays are passed over on reading and dropped by compaction.
 //
 // Lines are only ever appended, one write each, flushed to the disk; the file is rewritten whole only
 // when compacted. It is read the first time an entry is looked for (or at compaction), not at start-up.
@@ -33,10 +40,15 @@ public:
     // A reference is a short text: a longer answer is cut.
     static constexpr size_t kLongestValue = 64;
 
+    // Reports older than this are dropped.
+    static constexpr int kReportDays = 30;
+
     struct Entry
     {
         std::string route;
         std::vector<std::string> references; // in the parts' order
+        // The latest report of each reference, in the same order; none for a part not reported on.
+        std::vector<std::optional<DeliveryReport>> reports;
     };
 
     explicit SentReferences(std::string path);
@@ -59,6 +71,12 @@ public:
     // the line could not be written and flushed (the entry is then lost, nothing else is harmed).
     bool Add(const SmsRecord& archived, std::string_view route, const std::vector<std::string>& references);
     std::optional<Entry> Find(const SmsRecord& archived) const;
+    // Keeps a report for the message that the route sent with that reference, the latest such message
+    // when a route reuses its references (a modem's go round from 0 to 255). False when no sent message
+    // has it, or the line could not be written.
+    bool AddReport(std::string_view route, const DeliveryReport& report);
+    // The clock reports are dated against (seconds since 1970); tests set their own.
+    void SetNow(std::function<int64_t()> now) { m_now = std::move(now); }
 
     // Rewrites the file (atomically) with the lines of the records whose keys are given, dropping the
     // others and every damaged line. Nothing is written when nothing would go, nor when the file exists
@@ -73,12 +91,19 @@ private:
     void load() const;
     bool openForAppend();
     void closeAppend();
+    // Appends one line (with its check) under the lock.
+    bool appendLine(std::string line);
+    void takeReport(const Line& line) const;
+    int64_t now() const;
 
     std::string m_path;
     mutable std::mutex m_mutex;
     mutable bool m_loaded = false;
     mutable bool m_unreadable = false; // the file exists but could not be read
     mutable std::unordered_map<std::string, Entry> m_entries;
+    // "route\treference" -> the key of the latest entry sent with it.
+    mutable std::unordered_map<std::string, std::string> m_byReference;
+    std::function<int64_t()> m_now;
     int m_fd = -1;
     bool m_needsLineEnd = false; // the file ends in a line cut short: the next line starts on its own
 };

@@ -246,6 +246,12 @@ void MainWindow::createPages()
         if (m_statusBar)
             m_statusBar->showMessage(text);
     });
+    connect(m_queuePage, &QueuePage::deliveryReported, this, [this](const QString& summary) {
+        if (m_statusBar) {
+            m_statusBar->showMessage(summary);
+            m_statusBar->setToolTip(summary);
+        }
+    });
     connect(m_queuePage, &QueuePage::failuresReported, this,
             [this](int count) { m_tray->ShowBalloon(ui::toQt(MainWindowModel::FailuresText(count))); });
     // Queued: the sending run that asks must be able to finish before the window goes.

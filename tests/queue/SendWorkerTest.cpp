@@ -67,6 +67,13 @@ public:
                                           : "tray failed");
     }
     void DisableSendNow() override { add("disable send"); }
+    void DeliveryReported(int d, int f) override
+    {
+        delivered += d;
+        notDelivered += f;
+    }
+    std::atomic<int> delivered{0};
+    std::atomic<int> notDelivered{0};
     void RouteNotReady(const std::string& reason, std::optional<int32_t> retryAt) override
     {
         add("not ready " + reason + (retryAt ? " until " + std::to_string(*retryAt) : ""));
@@ -927,6 +934,36 @@ TEST_F(SendWorkerTest, TheReferencesOfASentMessageSurviveARestartAndTheDeletionO
         }
     });
     EXPECT_EQ(shown, (decltype(shown){{"4600002", {"F1", "F2"}}, {"4600003", {}}}));
+}
+
+// What a route reports of its messages reaches their archived records and the page, after a send and
+// after the run's end.
+TEST_F(SendWorkerTest, DeliveryReportsOfARouteReachTheArchiveAndThePage)
+{
+    auto owned = std::make_unique<test::TestRoute>("Prova");
+    test::TestRoute& phone = *owned;
+    ASSERT_TRUE(m_routes.Add(std::move(owned)));
+    phone.Script({RouteOutcome::Sent({"11", "12"})});
+    SmsRecord sms = message("4700001", 0, m_now);
+    sms.provider = "Prova";
+    m_queue.Add(sms);
+    run();
+    phone.Report({{"11", DeliveryReport::State::Delivered, m_now + 5, ""},
+                  {"12", DeliveryReport::State::Delivered, m_now + 9, ""},
+                  {"99", DeliveryReport::State::Failed, m_now, "sconosciuto"}});
+    SmsRecord next = message("4700002", 0, m_now);
+    next.provider = "Prova";
+    m_queue.Add(next);
+    run();
+    const std::optional<SmsRecord> archived =
+        m_queue.Copy(List::Archive, m_queue.Positions(List::Archive).front());
+    ASSERT_TRUE(archived);
+    const auto entry = m_queue.References().Find(*archived);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->reports[0] && entry->reports[1]);
+    EXPECT_EQ(entry->reports[1]->time, m_now + 9);
+    EXPECT_EQ(m_observer.delivered.load(), 2);
+    EXPECT_EQ(m_observer.notDelivered.load(), 0) << "a report of no message of ours counts for nothing";
 }
 
 // A side file that cannot be written (a folder in its place) loses the references, not the message.

@@ -167,5 +167,45 @@ TEST_F(SentReferencesTest, DamagedLinesArePassedOverAndDroppedByCompaction)
     EXPECT_EQ(referencesOf(reloaded, c), Refs{"C1"});
 }
 
+// A report finds the latest message its route sent with that reference, survives a reload, and goes
+// when it is older than the days kept.
+TEST_F(SentReferencesTest, DeliveryReportsReachTheirMessageByRouteAndReference)
+{
+    int64_t now = 1700000000;
+    const auto at = [&] { return now; };
+    const SmsRecord older = archived("1111111"), newer = archived("2222222"), other = archived("3333333");
+    {
+        SentReferences store(m_path);
+        store.SetNow(at);
+        ASSERT_TRUE(store.Add(older, "Modem GSM", {"7"}));
+        ASSERT_TRUE(store.Add(other, "Servizio", {"7"}));
+        ASSERT_TRUE(store.Add(newer, "Modem GSM", {"7", "8"})); // the modem's references went round
+        EXPECT_TRUE(store.AddReport("Modem GSM", {"8", DeliveryReport::State::Delivered, now - 60, ""}));
+        EXPECT_TRUE(store.AddReport("Modem GSM",
+                                    {"7", DeliveryReport::State::Failed, now - 30, "Numero inesistente"}));
+        EXPECT_FALSE(store.AddReport("Modem GSM", {"9", DeliveryReport::State::Delivered, now, ""}));
+    }
+    SentReferences reread(m_path);
+    reread.SetNow(at);
+    const auto entry = reread.Find(newer);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->reports.size(), 2u);
+    ASSERT_TRUE(entry->reports[0] && entry->reports[1]);
+    EXPECT_EQ(entry->reports[0]->state, DeliveryReport::State::Failed);
+    EXPECT_EQ(entry->reports[0]->reason, "Numero inesistente");
+    EXPECT_EQ(entry->reports[1]->state, DeliveryReport::State::Delivered);
+    EXPECT_EQ(entry->reports[1]->time, now - 60);
+    EXPECT_FALSE(reread.Find(older)->reports[0]) << "the older message with that reference is not the one";
+    EXPECT_FALSE(reread.Find(other)->reports[0]) << "nor another route's";
+
+    now += int64_t{SentReferences::kReportDays} * 86400;
+    SentReferences later(m_path);
+    later.SetNow(at);
+    EXPECT_FALSE(later.Find(newer)->reports[0]) << "older than the days kept";
+    ASSERT_TRUE(later.Compact({SentReferences::KeyOf(newer)}));
+    EXPECT_EQ(readAll(m_path).find("report"), std::string::npos);
+    EXPECT_EQ(later.Find(newer)->references, (Refs{"7", "8"}));
+}
+
 } // namespace
 } // namespace quillon

@@ -1,4 +1,5 @@
 #include "queue/QueueTree.h"
+#include "queue/QueueTreeModel.h"
 
 #include "message/SmsRecord.h"
 #include "queue/SmsQueue.h"
@@ -200,6 +201,41 @@ TEST_F(QueueTreeTest, TheReferencesOfASentMessageAreADetailLineOfTheirOwn)
         EXPECT_EQ(text(child(item, 6)), *line);
         EXPECT_EQ(m_tree->pictureOf(child(item, 6)), std::nullopt);
     }
+}
+
+// Reports that come while a sent message is open show at once, below its ids: on the way while some
+// parts are unconfirmed, delivered once all are (with the last part's time), not delivered with why.
+TEST_F(QueueTreeTest, DeliveryReportsShowAsTheyCome)
+{
+    const Position pos = sent("5100001");
+    const SmsRecord sms = *m_queue.Copy(List::Archive, pos);
+    ASSERT_TRUE(m_queue.References().Add(sms, "Modem GSM", {"41", "42"}));
+    const Position other = sent("5100002");
+    ASSERT_TRUE(m_queue.References().Add(*m_queue.Copy(List::Archive, other), "Modem GSM", {"43"}));
+    open();
+    const QModelIndex item = sentRow(1);
+    ASSERT_EQ(text(item), "+39-347-5100001");
+    m_tree->setExpanded(item, true);
+    ASSERT_EQ(childCount(item), 7);
+
+    const auto report = [&](const char* reference, DeliveryReport::State state, int64_t time,
+                            const char* why) {
+        ASSERT_TRUE(m_queue.References().AddReport("Modem GSM", {reference, state, time, why}));
+        m_tree->treeModel().RefreshRouteLines();
+    };
+    // 5 March 2024 at 14:07 in Rome.
+    report("41", DeliveryReport::State::Delivered, 1709644020, "");
+    ASSERT_EQ(childCount(item), 8);
+    EXPECT_EQ(text(child(item, 7)), "In attesa della conferma di consegna");
+    report("42", DeliveryReport::State::Delivered, 1709644080, "");
+    EXPECT_EQ(text(child(item, 7)), "Consegnato il 14:08 05-03-2024");
+    EXPECT_EQ(text(child(item, 6)), "Identificativi: 41, 42");
+
+    const QModelIndex second = sentRow(0);
+    m_tree->setExpanded(second, true);
+    report("43", DeliveryReport::State::Failed, 1709644080, "numero inesistente");
+    ASSERT_EQ(childCount(second), 8);
+    EXPECT_EQ(text(child(second, 7)), "Non consegnato: numero inesistente");
 }
 
 TEST_F(QueueTreeTest, NewWaitingItemsAreSortedInAndNewSentItemsGoOnTop)

@@ -1,5 +1,7 @@
 #include "TestRoute.h"
 
+#include <utility>
+
 namespace quillon::test {
 
 RouteCapabilities TestRoute::PhoneCapabilities()
@@ -96,6 +98,18 @@ int TestRoute::EndedRuns() const
 {
     std::lock_guard lock(m_mutex);
     return m_endedRuns;
+}
+
+void TestRoute::Report(std::vector<DeliveryReport> reports)
+{
+    std::lock_guard lock(m_mutex);
+    m_reports.insert(m_reports.end(), reports.begin(), reports.end());
+}
+
+std::vector<DeliveryReport> TestRoute::TakeReports()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_reports, {});
 }
 
 } // namespace quillon::test

@@ -32,6 +32,9 @@ public:
 
     // The next sends answer these, in turn.
     void Script(std::vector<RouteOutcome> outcomes);
+    // Reports the route hands over at its next TakeReports.
+    void Report(std::vector<DeliveryReport> reports);
+    std::vector<DeliveryReport> TakeReports() override;
     // A send waits (up to a minute) until Cancel, or until the hold is lifted.
     void Hold(bool hold);
     // Waits until a send is under way; false after the time-out.
@@ -48,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<RouteOutcome> m_script;
+    std::vector<DeliveryReport> m_reports;
     std::vector<SmsRecord> m_received;
     bool m_hold = false;
     bool m_sending = false;
