@@ -57,7 +57,7 @@ std::optional<Address> recipientOf(const MobileNumber& to)
 {
     Address address;
     address.type = to.intpref.empty() ? kNational : kInternational;
-    address.digits = (to.intpref.empty() ? std::string() : to.intpref) + to.oppref + to.numero;
+    address.digits = to.intpref + to.oppref + to.numero;
     if (address.digits.empty() || address.digits.size() > kMaxDigits || !allDigits(address.digits))
         return std::nullopt;
     return address;
