@@ -7,7 +7,8 @@ libcurl4-openssl-dev libssl-dev libcanberra-dev libxcb1-dev libcpp-httplib-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 dbus xvfb xauth openbox sound-theme-freedesktop qt6-translations-l10n python3
 clang llvm libclang-rt-14-dev
-desktop-file-utils appstream dpkg-dev file"
+desktop-file-utils appstream dpkg-dev file
+python3-gammu"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -48,6 +48,8 @@ public:
     // Checks the route without sending a message: empty when it is ready, else why not (Italian). May
     // take a few seconds: called off the user-interface thread.
     virtual std::string Check() { return {}; }
+    // What the last ready Check found worth showing (a modem's model, network and signal); empty: nothing.
+    virtual std::string CheckDetails() const { return {}; }
 };
 
 } // namespace quillon

@@ -7,6 +7,7 @@
 #include "common/StringTable.h"
 #include "common/SystemPath.h"
 #include "compose/ComposePage.h"
+#include "delivery/modem/ModemRoute.h"
 #include "gateway/HttpEngine.h"
 #include "gateway/NewsCheck.h"
 #include "phonebook/PasswordDialog.h"
@@ -24,6 +25,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MainWindowModel.h"
+#include "shell/PinDialog.h"
 #include "shell/ProfileChooser.h"
 #include "shell/TrayIcon.h"
 #include "shell/options/DeliveryOptionsPage.h"
@@ -155,6 +157,9 @@ bool MainWindow::Initialize()
     // 10-14: options, routes, template, dial-up rule, HTTP engines.
     m.LoadOptions();
     m.BuildRoutes();
+    m_pinPrompt = std::make_unique<DialogPinPrompt>(this);
+    if (m.modemRoute())
+        m.modemRoute()->SetPinPrompt(m_pinPrompt.get());
     if (const std::string problems = m.RouteProblemsText(); !problems.empty())
         MessageBox::ask(problems, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
     m.TakeTemplate();

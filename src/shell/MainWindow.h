@@ -30,6 +30,7 @@ class GatewayProvider;
 class MainMenu;
 class MainStatusBar;
 class MainWindowModel;
+class PinPrompt;
 class NewsCheck;
 class Options;
 class PhoneBook;
@@ -169,6 +170,8 @@ private:
     MainWindowStart m_start;
     std::unique_ptr<MainWindowModel> m_model;
     std::unique_ptr<NewsCheck> m_news;
+    // The SIM's PIN, asked on this window's thread for the modem route.
+    std::unique_ptr<PinPrompt> m_pinPrompt;
     MainMenu* m_menu = nullptr;
     MainStatusBar* m_statusBar = nullptr;
     TrayIcon* m_tray = nullptr;

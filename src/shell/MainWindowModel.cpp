@@ -4,6 +4,7 @@
 #include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
+#include "delivery/modem/ModemRoute.h"
 #include "delivery/web/GatewayRoute.h"
 #include "delivery/web/WebServiceCatalog.h"
 #include "delivery/web/WebServiceRoute.h"
@@ -98,10 +99,13 @@ void MainWindowModel::BuildRoutes()
     auto gateway = std::make_unique<GatewayRoute>(SendSmartProvider::BuiltIn(m_installation));
     m_gateway = gateway.get();
     m_routes.Add(std::move(gateway));
+    auto modem = std::make_unique<ModemRoute>(m_dataFolder);
+    m_modem = modem.get();
+    m_routes.Add(std::move(modem));
 
     m_webServices.clear();
     WebServiceCatalog::Result catalog =
-        WebServiceCatalog::Load(m_programFolder, m_dataFolder, {m_gateway->Name()});
+        WebServiceCatalog::Load(m_programFolder, m_dataFolder, {m_gateway->Name(), m_modem->Name()});
     m_routeProblems = std::move(catalog.problems);
     for (WebServiceDescription& service : catalog.services) {
         auto route = std::make_unique<WebServiceRoute>(std::move(service));

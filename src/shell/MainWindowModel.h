@@ -26,6 +26,7 @@ namespace quillon {
 class MobileNumber;
 class ConnectionControl;
 class GatewayRoute;
+class ModemRoute;
 class WebServiceRoute;
 struct OptionsForm;
 
@@ -88,6 +89,8 @@ public:
     RouteCapabilities currentCapabilities() const;
     // The built-in gateway's route; nullptr before BuildRoutes.
     GatewayRoute* gatewayRoute() const { return m_gateway; }
+    // The user's own modem's route, after BuildRoutes.
+    ModemRoute* modemRoute() const { return m_modem; }
     // The web services described in the folders "gestori", after BuildRoutes.
     const std::vector<WebServiceRoute*>& webServiceRoutes() const { return m_webServices; }
     // What is wrong in the descriptions that were not taken, after BuildRoutes.
@@ -212,6 +215,7 @@ private:
     HttpEngine m_newsEngine;
     RouteRegistry m_routes;
     GatewayRoute* m_gateway = nullptr;
+    ModemRoute* m_modem = nullptr;
     std::vector<WebServiceRoute*> m_webServices;
     std::vector<DescriptionProblem> m_routeProblems;
     std::unique_ptr<ConnectionControl> m_connection;

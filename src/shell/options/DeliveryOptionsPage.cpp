@@ -1,7 +1,10 @@
 #include "shell/options/DeliveryOptionsPage.h"
 
 #include "delivery/RouteRegistry.h"
+#include "delivery/modem/ModemRoute.h"
 #include "delivery/web/WebServiceRoute.h"
+#include "platform/SerialPortList.h"
+#include "shell/options/ModemSettingsWidget.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/RouteCredentialsWidget.h"
 #include "shell/options/WebServiceSettingsWidget.h"
@@ -29,6 +32,8 @@ RouteSettingsWidget* settingsFor(const DeliveryRoute& route, const std::string& 
 {
     if (const auto* service = dynamic_cast<const WebServiceRoute*>(&route))
         return new WebServiceSettingsWidget(service->Service(), dataFolder);
+    if (dynamic_cast<const ModemRoute*>(&route))
+        return new ModemSettingsWidget(route.Name(), dataFolder + "/options.ini", SerialPortList::Present());
     if (route.Capabilities().needsLogin)
         return new RouteCredentialsWidget(route.Name(), dataFolder);
     return new RouteSettingsWidget;
@@ -129,12 +134,19 @@ void DeliveryOptionsPage::startCheck()
     m_result->setText(ui::text(kCheckingText));
     auto outcome = std::make_shared<std::string>();
     // A name lookup and a connection may take seconds: the dialog stays responsive meanwhile.
-    m_thread = QThread::create([route, outcome] { *outcome = route->Check(); });
-    connect(m_thread, &QThread::finished, this, [this, outcome] {
+    auto details = std::make_shared<std::string>();
+    m_thread = QThread::create([route, outcome, details] {
+        *outcome = route->Check();
+        *details = route->CheckDetails();
+    });
+    connect(m_thread, &QThread::finished, this, [this, outcome, details] {
         m_thread->deleteLater();
         m_thread = nullptr;
         m_check->setEnabled(true);
-        m_result->setText(outcome->empty() ? ui::text(kReadyText) : ui::toQt(*outcome));
+        QString text = outcome->empty() ? ui::text(kReadyText) : ui::toQt(*outcome);
+        if (outcome->empty() && !details->empty())
+            text += QStringLiteral("\n") + ui::toQt(*details);
+        m_result->setText(text);
     });
     m_thread->start();
 }

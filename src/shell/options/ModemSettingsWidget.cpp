@@ -49,8 +49,8 @@ ModemSettingsWidget::ModemSettingsWidget(std::string routeName, std::string opti
         m_device->addItem(ui::toQt(device));
     if (!m_stored.device.empty() && m_device->findText(ui::toQt(m_stored.device)) < 0)
         m_device->addItem(ui::toQt(m_stored.device));
-    m_device->setCurrentText(
-        ui::toQt(m_stored.device.empty() && !devices.empty() ? devices.front() : m_stored.device));
+    // Nothing is chosen for the user: the list offers, the user picks.
+    m_device->setCurrentText(ui::toQt(m_stored.device));
     for (const int speed : {9600, 19200, 38400, 57600, 115200})
         m_speed->addItem(QString::number(speed), speed);
     m_speed->setCurrentIndex(m_speed->findData(m_stored.baud));
