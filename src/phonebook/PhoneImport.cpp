@@ -134,7 +134,8 @@ bool ParseEntry(const std::string& line, std::string& number, int& type, std::st
 } // namespace
 
 PhoneImport::PhoneImport(LogFunction log, PhoneImportSettings settings)
-    : m_log(std::move(log)), m_settings(settings), m_port(SerialPortSettings{settings.quickPollMs, 1})
+    : m_log(std::move(log)), m_settings(settings),
+      m_port(SerialPortSettings{settings.quickPollMs, 1, settings.lockFolders})
 {
 }
 
@@ -160,12 +161,18 @@ template <typename T> T PhoneImport::Settle(T result)
 
 bool PhoneImport::Probe(const std::string& device, int& baud)
 {
-    return Settle(ProbeSteps(device, baud));
+    const bool found = Settle(ProbeSteps(device, baud));
+    if (!found)
+        m_port.Close();
+    return found;
 }
 
 bool PhoneImport::ImportFrom(const std::string& device, int baud, bool sim, bool phone)
 {
-    return Settle(ImportSteps(device, baud, sim, phone));
+    const bool imported = Settle(ImportSteps(device, baud, sim, phone));
+    // The line is free again for the modem route and other programs.
+    m_port.Close();
+    return imported;
 }
 
 int PhoneImport::ReadEntries()
@@ -248,6 +255,10 @@ bool PhoneImport::ReadInfo(const std::string& command, std::string& text)
 bool PhoneImport::ProbeSteps(const std::string& device, int& baud)
 {
     const int opened = m_port.Open(device, baudRates[0]);
+    if (opened == -4) {
+        Log(m_port.BusyText(device) + "\r\n");
+        return false;
+    }
     if (opened == -1) {
         Log(m_port.LastError() == EACCES ? Text(NoPermission, {device}) : Text(CannotOpen, {device}));
         return false;
@@ -323,8 +334,9 @@ bool PhoneImport::ImportSteps(const std::string& device, int baud, bool sim, boo
 {
     if (IsCancelled())
         return false;
-    if (m_port.Open(device, baud) != 0) {
-        Log(Text(UnexpectedError, {"1"}));
+    if (const int opened = m_port.Open(device, baud); opened != 0) {
+        // Taken by someone else between the probe and the import.
+        Log(opened == -4 ? m_port.BusyText(device) + "\r\n" : Text(UnexpectedError, {"1"}));
         return false;
     }
     m_contacts.clear();

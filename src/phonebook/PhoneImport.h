@@ -24,6 +24,8 @@ struct PhoneImportSettings
     // The pace of the probe's quick reads (see SerialPortSettings).
     int quickPollMs = 500;
     int quickPolls = 15;
+    // Where the port's lock file goes (see SerialLock).
+    std::vector<std::string> lockFolders = SerialLock::SystemFolders();
 };
 
 // Reads the phonebook of a GSM phone over a serial line with AT commands and tells every step through
@@ -41,10 +43,11 @@ public:
     // log ends with what to check. True when contacts were read.
     bool FindAndImport(const std::vector<std::string>& devices, bool sim, bool phone);
 
-    // Opens the device and finds the speed a phone answers at, then logs its maker and model.
+    // Opens the device and finds the speed a phone answers at, then logs its maker and model. The
+    // port stays open only when a phone answered.
     bool Probe(const std::string& device, int& baud);
     // Reads the chosen storages into Contacts(), names in the character set the phone says it uses;
-    // true when at least one entry was counted.
+    // true when at least one entry was counted. The port is closed afterwards.
     bool ImportFrom(const std::string& device, int baud, bool sim, bool phone);
     // Reads the storage selected on the open port; the entries read, 0 when the list broke off.
     int ReadEntries();

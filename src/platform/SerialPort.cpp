@@ -1,8 +1,11 @@
 #include "SerialPort.h"
 
+#include "common/StringTable.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -22,6 +25,12 @@ constexpr milliseconds byteGap{100};
 constexpr milliseconds readTotal{2000};
 constexpr milliseconds waitedPoll{100};
 constexpr milliseconds waitedSilence{5000};
+
+enum TextId {
+    BusyByPid = 40720,
+    Busy = 40721,
+    BusyHere = 40722,
+};
 
 bool SpeedFor(int baud, speed_t& speed)
 {
@@ -58,18 +67,40 @@ bool HasData(int fd, milliseconds timeout)
 
 } // namespace
 
+SerialPort::SerialPort(const SerialPortSettings& settings)
+    : m_settings(settings), m_lock(settings.lockFolders)
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_wake[0] = m_wake[1] = -1;
+}
+
 SerialPort::~SerialPort()
 {
     Close();
+    for (int fd : m_wake)
+        if (fd >= 0)
+            ::close(fd);
 }
 
 int SerialPort::Open(const std::string& device, int baud)
 {
     Close();
     m_lastError = 0;
+    m_lockedByPid = 0;
+    if (!m_lock.Acquire(device)) {
+        m_lockedByPid = m_lock.HolderPid();
+        m_lastError = EBUSY;
+        return -4;
+    }
     m_fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         m_lastError = errno;
+        m_lock.Release();
+        if (m_lastError == EBUSY) {
+            // Held exclusively by a program that keeps no lock file.
+            m_lockedByPid = SerialLock::FindOpener(device);
+            return -4;
+        }
         return -1;
     }
     termios current{};
@@ -78,6 +109,8 @@ int SerialPort::Open(const std::string& device, int baud)
         Close();
         return -2;
     }
+    // Later opens fail with EBUSY, for programs that do not look at lock files (root is not stopped).
+    ::ioctl(m_fd, TIOCEXCL);
     if (!Configure(baud)) {
         m_lastError = errno;
         Close();
@@ -120,17 +153,33 @@ bool SerialPort::Configure(int baud)
 
 void SerialPort::Close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
+    }
     m_fd = -1;
     m_lineBuffer.clear();
+    m_lock.Release();
+}
+
+std::string SerialPort::BusyText(const std::string& device) const
+{
+    if (m_lockedByPid == ::getpid())
+        return StringTable::filled(BusyHere, {device});
+    if (m_lockedByPid > 0)
+        return StringTable::filled(BusyByPid, {device, std::to_string(m_lockedByPid)});
+    return StringTable::filled(Busy, {device});
 }
 
 bool SerialPort::SendCommand(const std::string& text)
 {
+    return Write(text + "\r");
+}
+
+bool SerialPort::Write(std::string_view data)
+{
     if (!IsOpen())
         return false;
-    const std::string data = text + "\r";
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(m_fd, data.data() + done, data.size() - done);
@@ -225,6 +274,74 @@ bool SerialPort::ReadLine(std::string& line)
         return true;
     ReadWaiting(m_lineBuffer);
     return TakeLine(line);
+}
+
+SerialPort::Wait SerialPort::WaitForData(Clock::time_point deadline)
+{
+    if (!IsOpen())
+        return Wait::Gone;
+    for (;;) {
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+        const int timeout = static_cast<int>(std::clamp<milliseconds::rep>(left.count(), 0, INT_MAX));
+        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int rc = ::poll(p, m_wake[0] >= 0 ? 2 : 1, timeout);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return Wait::Gone;
+        if (p[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {
+            }
+            return Wait::Woken;
+        }
+        // A hang-up may come with POLLIN and nothing left to read.
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            return Wait::Gone;
+        if (p[0].revents & POLLIN)
+            return Wait::Readable;
+        if (rc == 0 && Clock::now() >= deadline)
+            return Wait::TimedOut;
+    }
+}
+
+bool SerialPort::ReadAvailable(std::string& out)
+{
+    if (!IsOpen())
+        return false;
+    char buffer[readChunk];
+    // A line that never stops talking still hands back control now and then.
+    for (size_t taken = 0; taken < 32 * readChunk;) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, 0);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc == 0)
+            return true;
+        if (rc < 0 || !(p.revents & POLLIN))
+            return false;
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+            taken += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return true;
+        // Readable with nothing to read is the end of the line: a hang-up, a device unplugged.
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::Wake()
+{
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        (void)!::write(m_wake[1], &byte, 1);
+    }
 }
 
 } // namespace quillon

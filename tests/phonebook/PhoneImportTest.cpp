@@ -1,15 +1,20 @@
 #include "phonebook/PhoneImport.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -499,4 +504,51 @@ TEST(PhoneImportTest, TheFirstPhoneThatAnswersIsReadAndTheOthersAreLeftAlone)
     EXPECT_TRUE(log.ends_with("\r\nImportato 1 contatto in totale\r\n")) << log;
     EXPECT_EQ(log.find("Nessun cellulare trovato"), std::string::npos) << log;
     EXPECT_TRUE(other.commands().empty());
+}
+
+TEST(PhoneImportTest, APortInUseNamesItsHolderAndTheSearchGoesOn)
+{
+    test::TempDir locks;
+    PhoneImportSettings settings = QuickSettings();
+    settings.lockFolders = {locks.path()};
+    ScriptedPhone held({});
+    // Another program holds the first port's lock file.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(holder, 0);
+    char lockLine[16];
+    std::snprintf(lockLine, sizeof lockLine, "%10d\n", int(holder));
+    test::writeAll(locks.file(SerialLock::FileName(held.device())), lockLine);
+
+    std::vector<Step> script = SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n");
+    script.insert(script.begin(),
+                  {{"ATE0", Ok()}, {"AT+CGMI", "\r\nNokia\r\n" + Ok()}, {"AT+CGMM", "\r\n6310i\r\n" + Ok()}});
+    ScriptedPhone phone(script);
+    Recorder recorder;
+    PhoneImport import(recorder.function(), settings);
+    EXPECT_TRUE(import.FindAndImport({held.device(), phone.device()}, true, true));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    const std::string log = recorder.text();
+    EXPECT_TRUE(log.starts_with("Ricerca collegamenti ad un cellulare...\r\n" + held.device() +
+                                " \xE8 in uso da un altro programma (pid " + std::to_string(holder) +
+                                ")\r\n"))
+        << log;
+    EXPECT_TRUE(held.commands().empty());
+    EXPECT_EQ(import.Contacts().size(), 1u);
+
+    // Held inside this program (the modem route sending): the import says so.
+    SerialPortSettings portSettings;
+    portSettings.lockFolders = {locks.path()};
+    SerialPort route(portSettings);
+    ASSERT_EQ(route.Open(phone.device(), 115200), 0);
+    Recorder second;
+    PhoneImport again(second.function(), settings);
+    EXPECT_FALSE(again.ImportFrom(phone.device(), 9600, true, true));
+    EXPECT_EQ(second.text(), phone.device() +
+                                 " \xE8 gi\xE0 in uso in questo programma (dall'importazione della rubrica o "
+                                 "dall'invio con il modem)\r\n");
 }
