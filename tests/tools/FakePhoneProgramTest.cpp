@@ -62,7 +62,8 @@ TEST(FakePhoneProgram, AnswersAPhonebookImportOverItsPseudoTerminal)
         EXPECT_EQ(nextLine(port), "+CPBR: 1,\"3471234567\",129,\"Mario\"");
         EXPECT_EQ(nextLine(port), "+CPBR: 2,\"+393331112222\",145,\"Lucia Bianchi\"");
         EXPECT_EQ(nextLine(port), "OK");
-        ASSERT_TRUE(port.SendCommand("AT+CSQ"));
+        // A command the phone does not know.
+        ASSERT_TRUE(port.SendCommand("ATD123"));
         EXPECT_EQ(nextLine(port), "ERROR");
     }
     // Closing the device after the exchange ends a phone started with --once.
