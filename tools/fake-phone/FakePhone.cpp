@@ -1007,7 +1007,7 @@ FakePhone::Clock::time_point FakePhone::AnswerTime(Clock::time_point now, int de
 {
     auto due = now + milliseconds(delayMs);
     for (const auto& item : m_outbox)
-        if (item.kind == Pending::Answer || item.kind == Pending::Close)
+        if (item.kind == Pending::Answer)
             due = std::max(due, item.due);
     return due;
 }
