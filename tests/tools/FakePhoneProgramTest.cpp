@@ -1,5 +1,6 @@
 #include "platform/SerialPort.h"
 
+#include "ModemLine.h"
 #include "RunningPhone.h"
 #include "TempDir.h"
 
@@ -70,6 +71,39 @@ TEST(FakePhoneProgram, AnswersAPhonebookImportOverItsPseudoTerminal)
     EXPECT_EQ(phone.exitCode(), 0);
 }
 
+// The program as a modem: a part sent, written to the record; a pulled cable hangs the line up and ends
+// the program.
+TEST(FakePhoneProgram, SendsRecordsAndEndsWhenTheCableIsPulled)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("modem.txt");
+    test::writeAll(script, "pull-cable=on AT+CSQ\n");
+    RunningPhone phone(FAKE_PHONE_PROGRAM, {"--record", dir.file("record.jsonl"), script});
+    const std::string device = deviceOf(phone.firstLine());
+    ASSERT_TRUE(device.starts_with("/dev/")) << device;
+    {
+        test::ModemLine line(device);
+        ASSERT_TRUE(line.IsOpen());
+        line.Write("AT+CMGS=23\r");
+        EXPECT_EQ(line.ReadUntil("> "), "\r\n> ");
+        // "hellohello" to +46708251358 (Lars Pettersson's example of the PDU format).
+        EXPECT_EQ(line.Command("0011000B916407281553F80000AA0AE8329BFD4697D9EC37\x1A"),
+                  "\r\n+CMGS: 0\r\n\r\nOK\r\n");
+        line.Write("AT+CSQ\r");
+        EXPECT_TRUE(line.HungUp());
+    }
+    EXPECT_EQ(phone.exitCode(), 0);
+    const std::string record = test::readAll(dir.file("record.jsonl"));
+    EXPECT_NE(record.find("{\"event\":\"part\",\"index\":1,\"reference\":0,\"number\":\"+46708251358\""),
+              std::string::npos)
+        << record;
+    EXPECT_NE(
+        record.find("{\"event\":\"message\",\"number\":\"+46708251358\",\"text\":\"hellohello\",\"parts\":1"),
+        std::string::npos)
+        << record;
+    EXPECT_TRUE(record.ends_with("{\"event\":\"cable-pulled\"}\n")) << record;
+}
+
 TEST(FakePhoneProgram, EndsCleanlyOnTerminateAndInterrupt)
 {
     test::TempDir dir;
@@ -91,12 +125,15 @@ TEST(FakePhoneProgram, HelpAndBadScripts)
     test::TempDir dir;
     const std::string bad = dir.file("bad.txt");
     test::writeAll(bad, "model=x\nstorage SM=everything\n");
+    const std::string good = dir.file("good.txt");
+    test::writeAll(good, "model=x\n");
     {
         RunningPhone phone(FAKE_PHONE_PROGRAM, {"--help"});
         EXPECT_TRUE(phone.firstLine().starts_with("Usage: fake-phone"));
         EXPECT_EQ(phone.exitCode(), 0);
     }
-    for (const auto& args : std::vector<std::vector<std::string>>{{bad}, {dir.file("missing.txt")}, {}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {bad}, {dir.file("missing.txt")}, {}, {"--record", dir.path() + "/no/such/dir/r.jsonl", good}}) {
         RunningPhone phone(FAKE_PHONE_PROGRAM, args);
         EXPECT_FALSE(phone.firstLine().starts_with("fake-phone listening"));
         EXPECT_NE(phone.exitCode(), 0);
