@@ -294,33 +294,48 @@ ModemSession::Result ModemSession::AwaitRegistration()
 {
     const int seconds = std::max(m_settings.registrationWaitSeconds, 0);
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    bool reportsOn = false;
+    Result result;
     for (;;) {
         const size_t seen = m_channel.UnsolicitedSeen();
         int state = -1;
-        Result asked = AskRegistration(state);
-        if (!asked.IsOk())
-            return asked;
-        if (IsRegistered(state))
-            return Make(Kind::Ok);
+        result = AskRegistration(state);
+        if (!result.IsOk() || IsRegistered(state))
+            break;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            if (state == stateDenied)
-                return Make(Kind::FailedForNow, StringTable::text(RegistrationDenied));
-            return Make(Kind::FailedForNow, StringTable::filled(NotRegistered, {std::to_string(seconds)}));
+            result =
+                state == stateDenied
+                    ? Make(Kind::FailedForNow, StringTable::text(RegistrationDenied))
+                    : Make(Kind::FailedForNow, StringTable::filled(NotRegistered, {std::to_string(seconds)}));
+            break;
+        }
+        if (!reportsOn) {
+            // The modem then says itself when the state changes; a modem that cannot is asked anyway.
+            reportsOn = true;
+            Ask("AT+CREG=1");
+            if (m_askEps)
+                Ask("AT+CEREG=1");
         }
         // A line of the modem's own (+CREG: 1), also one that came with the answers, is a reason to
         // ask again at once.
         const int pause = static_cast<int>(std::min<long long>(left, m_tuning.registrationPollMs));
-        switch (m_channel.WaitUnsolicited(pause, seen)) {
-        case AtChannel::Waited::Cancelled:
-            return Make(Kind::Cancelled, StringTable::text(Cancelled));
-        case AtChannel::Waited::LineGone:
-            return Make(Kind::FailedForNow, StringTable::text(LineGone));
-        case AtChannel::Waited::Unsolicited:
-        case AtChannel::Waited::TimedOut:
+        const AtChannel::Waited waited = m_channel.WaitUnsolicited(pause, seen);
+        if (waited == AtChannel::Waited::Cancelled) {
+            result = Make(Kind::Cancelled, StringTable::text(Cancelled));
+            break;
+        }
+        if (waited == AtChannel::Waited::LineGone) {
+            result = Make(Kind::FailedForNow, StringTable::text(LineGone));
             break;
         }
     }
+    if (reportsOn && !m_channel.IsGone()) {
+        Ask("AT+CREG=0");
+        if (m_askEps)
+            Ask("AT+CEREG=0");
+    }
+    return result;
 }
 
 ModemSession::Result ModemSession::PrepareSending()
