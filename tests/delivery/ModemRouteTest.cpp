@@ -252,3 +252,25 @@ TEST_F(ModemRouteTest, StopAtThePromptCancelsThePartAndTheMessageWaits)
 
 } // namespace
 } // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(ModemRouteTest, AModemThatModemManagerOwnsIsLeftToItAndThePageSaysSo)
+{
+    start("");
+    std::vector<std::string> asked;
+    m_route->SetManagedCheck([&](const std::string& device) {
+        asked.push_back(device);
+        return true;
+    });
+    const RouteOutcome outcome = sendOne(message("uno"));
+    EXPECT_EQ(outcome.kind, RouteOutcome::Kind::FailedForNow);
+    EXPECT_NE(outcome.reason.find("ModemManager"), std::string::npos) << outcome.reason;
+    EXPECT_NE(m_route->Check().find("ModemManager"), std::string::npos);
+    EXPECT_EQ(asked, (std::vector<std::string>{m_terminal->Device(), m_terminal->Device()}));
+    EXPECT_TRUE(m_terminal->CommandLog().empty()) << "not a word on its line";
+}
+
+} // namespace
+} // namespace quillon

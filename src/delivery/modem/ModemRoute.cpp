@@ -8,6 +8,7 @@
 #include "delivery/modem/StatusReportPdu.h"
 #include "gateway/SendSmartProvider.h"
 #include "message/SmsRecord.h"
+#include "platform/ModemManagerPorts.h"
 #include "settings/Credentials.h"
 
 #include "common/IniFile.h"
@@ -26,6 +27,7 @@ constexpr int kProbeText = 40804;     // the lines of "Prova"
 constexpr int kSignalText = 40805;
 constexpr int kRegisteredText = 40806;
 constexpr int kNotRegisteredText = 40807;
+constexpr int kManagedText = 40808; // %s: the device
 
 // The remembered PIN stands in passwd.ini under the route's name, as a login's password.
 constexpr const char* kPinLogin = "SIM";
@@ -80,7 +82,9 @@ private:
 };
 
 ModemRoute::ModemRoute(std::string dataFolder, ModemSession::Tuning tuning)
-    : m_dataFolder(std::move(dataFolder)), m_tuning(tuning)
+    : m_dataFolder(std::move(dataFolder)), m_tuning(tuning), m_managed([](const std::string& device) {
+          return ModemManagerPorts(QDBusConnection::systemBus()).Holds(device);
+      })
 {
 }
 
@@ -126,6 +130,9 @@ void ModemRoute::Cancel()
 
 std::optional<RouteOutcome> ModemRoute::ensureOpen()
 {
+    // Two programs talking AT on one port garble each other's answers: ModemManager is left alone.
+    if (!m_settings.device.empty() && m_managed && m_managed(m_settings.device))
+        return RouteOutcome::NotNow(StringTable::filled(kManagedText, {m_settings.device}));
     {
         std::lock_guard lock(m_mutex);
         if (m_session && m_session->IsOpen())
@@ -245,7 +252,12 @@ std::vector<DeliveryReport> ModemRoute::TakeReports()
 
 std::string ModemRoute::Check()
 {
-    ModemSession probe(ModemSettings::Load(m_dataFolder + "/options.ini", kName), m_tuning);
+    const ModemSettings settings = ModemSettings::Load(m_dataFolder + "/options.ini", kName);
+    if (!settings.device.empty() && m_managed && m_managed(settings.device)) {
+        m_checkDetails.clear();
+        return StringTable::filled(kManagedText, {settings.device});
+    }
+    ModemSession probe(settings, m_tuning);
     const ModemSession::ProbeResult p = probe.Probe();
     if (!p.problem.empty()) {
         m_checkDetails.clear();

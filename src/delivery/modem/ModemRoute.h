@@ -5,6 +5,7 @@
 #include "delivery/modem/ModemSettings.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ public:
     std::string Check() override;
     std::string CheckDetails() const override;
 
+    // Whether ModemManager owns the modem of a device (by default: asked on the system bus).
+    using ManagedCheck = std::function<bool(const std::string& device)>;
+    void SetManagedCheck(ManagedCheck check) { m_managed = std::move(check); }
     // Not owned; nullptr: a SIM that wants its PIN cannot be opened without a remembered one.
     void SetPinPrompt(PinPrompt* prompt) { m_prompt = prompt; }
     const std::string& DataFolder() const { return m_dataFolder; }
@@ -53,6 +57,7 @@ private:
     std::string m_dataFolder;
     ModemSession::Tuning m_tuning;
     PinPrompt* m_prompt = nullptr;
+    ManagedCheck m_managed;
     ModemSettings m_settings;
     std::unique_ptr<ModemSession> m_session;
     std::atomic<bool> m_cancelled{false};
