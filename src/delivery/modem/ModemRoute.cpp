@@ -28,6 +28,9 @@ constexpr int kSignalText = 40805;
 constexpr int kRegisteredText = 40806;
 constexpr int kNotRegisteredText = 40807;
 constexpr int kManagedText = 40808; // %s: the device
+constexpr int kSimReadyText = 40809;
+constexpr int kSimPinText = 40810;
+constexpr int kSimPukText = 40811;
 
 // The remembered PIN stands in passwd.ini under the route's name, as a login's password.
 constexpr const char* kPinLogin = "SIM";
@@ -266,7 +269,11 @@ std::string ModemRoute::Check()
     const std::string network = p.registration == 1 || p.registration == 5
                                     ? StringTable::filled(kRegisteredText, {p.operatorName})
                                     : StringTable::text(kNotRegisteredText);
-    m_checkDetails = StringTable::filled(kProbeText, {p.manufacturer, p.model, p.simState, network,
+    const std::string sim = p.simState == "READY"     ? StringTable::text(kSimReadyText)
+                            : p.simState == "SIM PIN" ? StringTable::text(kSimPinText)
+                            : p.simState == "SIM PUK" ? StringTable::text(kSimPukText)
+                                                      : p.simState;
+    m_checkDetails = StringTable::filled(kProbeText, {p.manufacturer, p.model, sim, network,
                                                       StringTable::filled(kSignalText, {bars(p.signal)}),
                                                       p.serviceCentre});
     return {};
