@@ -274,3 +274,25 @@ TEST_F(ModemRouteTest, AModemThatModemManagerOwnsIsLeftToItAndThePageSaysSo)
 
 } // namespace
 } // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST_F(ModemRouteTest, AReportThatCameBetweenRunsIsReadAtTheNextOne)
+{
+    start("report part 1=delivered after 200 ms\n", "DeliveryReports=1\n");
+    const RouteOutcome first = sendOne(message("uno"));
+    ASSERT_TRUE(first.IsSent());
+    EXPECT_TRUE(m_route->TakeReports().empty());
+    ASSERT_TRUE(m_terminal->WaitFor([](const FakePhone& p) { return !p.Reports().empty(); },
+                                    std::chrono::seconds(5)));
+    ASSERT_TRUE(sendOne(message("due")).IsSent());
+    const std::vector<DeliveryReport> reports = m_route->TakeReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].reference, first.references[0]) << "the kept one comes first, at the opening";
+    EXPECT_EQ(reports[0].state, DeliveryReport::State::Delivered);
+    EXPECT_FALSE(commands("AT+CMGD=").empty()) << "taken off the SIM";
+}
+
+} // namespace
+} // namespace quillon

@@ -84,6 +84,14 @@ private:
     bool m_tried = false;
 };
 
+ModemSession::Tuning ModemRoute::DefaultTuning()
+{
+    ModemSession::Tuning tuning;
+    // Kept on the SIM, a report that comes while no run is open is read at the next one.
+    tuning.storeReports = true;
+    return tuning;
+}
+
 ModemRoute::ModemRoute(std::string dataFolder, ModemSession::Tuning tuning)
     : m_dataFolder(std::move(dataFolder)), m_tuning(tuning), m_managed([](const std::string& device) {
           return ModemManagerPorts(QDBusConnection::systemBus()).Holds(device);
@@ -148,8 +156,11 @@ std::optional<RouteOutcome> ModemRoute::ensureOpen()
     const ModemSession::Result opened = m_session->Open(&pins);
     if (opened.pinRefused)
         Credentials(m_dataFolder).ForgetCredentials(kName);
-    if (opened.IsOk())
+    if (opened.IsOk()) {
+        if (m_settings.deliveryReports)
+            readStoredReports();
         return std::nullopt;
+    }
     // Nothing went out: the message waits, whatever kept the modem from opening.
     return RouteOutcome::NotNow(opened.kind == ModemSession::Result::Kind::Cancelled
                                     ? StringTable::text(kStoppedText)
@@ -206,6 +217,45 @@ RouteOutcome ModemRoute::Send(const SmsRecord& sms, const SendSettings&)
     return RouteOutcome::Sent(std::move(references));
 }
 
+void ModemRoute::takeReport(const std::string& pdu)
+{
+    const std::optional<StatusReport> report = StatusReportPdu::Decode(pdu);
+    if (!report)
+        return;
+    DeliveryReport r;
+    r.reference = std::to_string(report->reference);
+    r.state = NetworkDeliveryStatus::StateOf(report->status);
+    r.time = report->dischargeTime;
+    r.reason = NetworkDeliveryStatus::ReasonOf(report->status);
+    std::lock_guard lock(m_mutex);
+    m_reports.push_back(std::move(r));
+}
+
+void ModemRoute::readStoredReports()
+{
+    // The reports the modem kept while no run was open: listed ("+CMGL: <index>,<stat>,,<length>" and
+    // the PDU on the next line), taken, and removed from the SIM so that it does not fill up.
+    AtChannel& channel = m_session->Channel();
+    const AtReply list = channel.Command("AT+CMGL=4", 10000);
+    if (!list.IsOk())
+        return;
+    std::vector<std::string> indexes;
+    for (size_t i = 0; i + 1 < list.lines.size(); ++i) {
+        const std::string& line = list.lines[i];
+        if (line.rfind("+CMGL:", 0) != 0)
+            continue;
+        const std::string index = line.substr(6, line.find(',') - 6);
+        const std::string& pdu = list.lines[i + 1];
+        ++i;
+        if (!StatusReportPdu::Decode(pdu))
+            continue; // a received message, not ours to touch
+        takeReport(pdu);
+        indexes.push_back(index);
+    }
+    for (const std::string& index : indexes)
+        channel.Command("AT+CMGD=" + index, 5000);
+}
+
 void ModemRoute::collectReports()
 {
     std::vector<AtUnsolicited> lines;
@@ -234,16 +284,7 @@ void ModemRoute::collectReports()
         } else if (u.line.rfind("+CDS:", 0) != 0) {
             continue;
         }
-        const std::optional<StatusReport> report = StatusReportPdu::Decode(pdu);
-        if (!report)
-            continue;
-        DeliveryReport r;
-        r.reference = std::to_string(report->reference);
-        r.state = NetworkDeliveryStatus::StateOf(report->status);
-        r.time = report->dischargeTime;
-        r.reason = NetworkDeliveryStatus::ReasonOf(report->status);
-        std::lock_guard lock(m_mutex);
-        m_reports.push_back(std::move(r));
+        takeReport(pdu);
     }
 }
 

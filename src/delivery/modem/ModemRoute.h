@@ -25,7 +25,9 @@ public:
 
     // dataFolder: options.ini (the route's settings, the next concatenation reference) and passwd.ini
     // (a remembered PIN).
-    explicit ModemRoute(std::string dataFolder, ModemSession::Tuning tuning = {});
+    explicit ModemRoute(std::string dataFolder, ModemSession::Tuning tuning = DefaultTuning());
+    // Reports kept on the SIM (announced with +CDSI), so that none is lost between runs.
+    static ModemSession::Tuning DefaultTuning();
     ~ModemRoute() override;
 
     std::string Name() const override { return kName; }
@@ -52,6 +54,8 @@ private:
     // The session, opened for this run; an outcome when it cannot be.
     std::optional<RouteOutcome> ensureOpen();
     void collectReports();
+    void readStoredReports();
+    void takeReport(const std::string& pdu);
     uint8_t nextReference();
 
     std::string m_dataFolder;
