@@ -329,8 +329,13 @@ TEST_F(AtChannelTest, WaitingForLinesOfTheModemsOwn)
 TEST_F(AtChannelTest, WhatCouldChangeTheDialogueIsNotWritten)
 {
     EXPECT_EQ(m_channel.Command("AT+CPIN=\"1234\"\rAT+CMGD=1", 1000).status, Status::NotSent);
-    for (const auto& [octets, pdu] : std::vector<std::pair<int, std::string>>{
-             {23, "00GG"}, {23, hex + "\x1A"}, {23, hex.substr(1)}, {0, hex}, {40, hex}, {23, ""}}) {
+    for (const auto& [octets, pdu] : std::vector<std::pair<int, std::string>>{{23, "00GG"},
+                                                                              {23, hex + "\x1A"},
+                                                                              {23, hex.substr(1)},
+                                                                              {0, hex},
+                                                                              {22, hex},
+                                                                              {24, hex},
+                                                                              {23, ""}}) {
         SCOPED_TRACE(pdu);
         EXPECT_EQ(m_channel.SendPdu(octets, pdu, 1000).status, Status::NotSent);
     }

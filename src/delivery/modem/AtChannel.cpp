@@ -29,6 +29,16 @@ bool IsHex(const std::string& text)
     });
 }
 
+// The PDU is its service centre field (a length octet and that many octets) and then the TPDU, whose
+// length AT+CMGS is told: a modem given a wrong one waits for more or cuts the message.
+bool LengthsAgree(const std::string& hex, int tpduOctets)
+{
+    if (!IsHex(hex) || tpduOctets < 1 || tpduOctets > longestTpdu)
+        return false;
+    const int centreOctets = std::stoi(hex.substr(0, 2), nullptr, 16);
+    return hex.size() / 2 == static_cast<size_t>(1 + centreOctets + tpduOctets);
+}
+
 } // namespace
 
 AtChannel::AtChannel(SerialPort& port) : m_port(port) {}
@@ -200,8 +210,7 @@ AtReply AtChannel::SendPdu(int tpduOctets, const std::string& hex, int timeoutMs
         reply.status = Status::LineGone;
         return reply;
     }
-    if (!m_port.IsOpen() || !IsHex(hex) || tpduOctets < 1 || tpduOctets > longestTpdu ||
-        static_cast<size_t>(tpduOctets) * 2 > hex.size()) {
+    if (!m_port.IsOpen() || !LengthsAgree(hex, tpduOctets)) {
         reply.status = Status::NotSent;
         return reply;
     }

@@ -39,7 +39,8 @@ public:
     // when the modem took it. The prompt may take kPromptTimeoutMs at most (then ESC and TimedOut), the
     // answer after Ctrl-Z timeoutMs. Cancelled before the prompt comes, the prompt gets ESC instead and
     // the reply is Cancelled; once the PDU is out, the answer is awaited. Cancelled at once, with
-    // nothing written, when a cancel came before the call. NotSent for hex that is not hex.
+    // nothing written, when a cancel came before the call. NotSent for hex that is not hex, or whose
+    // length is not its service centre field and tpduOctets.
     AtReply SendPdu(int tpduOctets, const std::string& hex, int timeoutMs);
 
     // How many lines of the modem's own were kept so far, taken or not: a mark for WaitUnsolicited.
