@@ -2,6 +2,8 @@
 
 #include "common/Cp1252.h"
 
+#include <array>
+
 namespace quillon::GsmAlphabet {
 
 namespace {
@@ -73,6 +75,48 @@ std::string toCp1252(std::string_view gsm)
             out.push_back(Cp1252::fromCodePoint(toCodePoint(next)));
     }
     return out;
+}
+
+namespace {
+
+struct CodeOf
+{
+    unsigned char length = 0;
+    char codes[2] = {};
+};
+
+// The default alphabet first, so that a character of both tables takes one septet; the escape itself
+// reads as a space in GsmAlphabet and never stands for one.
+std::array<CodeOf, 256> buildCodes()
+{
+    std::array<CodeOf, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t cp = Cp1252::toCodePoint(static_cast<unsigned char>(byte));
+        CodeOf& entry = table[byte];
+        for (int code = 0; code < 0x80 && entry.length == 0; ++code) {
+            if (code != kEscape && toCodePoint(static_cast<unsigned char>(code)) == cp)
+                entry = {1, {static_cast<char>(code), 0}};
+        }
+        for (int code = 0; code < 0x80 && entry.length == 0; ++code) {
+            if (extensionCodePoint(static_cast<unsigned char>(code)) == cp)
+                entry = {2, {static_cast<char>(kEscape), static_cast<char>(code)}};
+        }
+    }
+    return table;
+}
+
+const std::array<CodeOf, 256>& codes()
+{
+    static const std::array<CodeOf, 256> table = buildCodes();
+    return table;
+}
+
+} // namespace
+
+std::string_view fromCp1252(unsigned char byte)
+{
+    const CodeOf& entry = codes()[byte];
+    return {entry.codes, entry.length};
 }
 
 } // namespace quillon::GsmAlphabet

@@ -18,6 +18,9 @@ char32_t toCodePoint(unsigned char code);
 // Unicode code point of a code that follows the escape, or 0 when the extension table has none.
 char32_t extensionCodePoint(unsigned char code);
 
+// The GSM codes of one Windows-1252 byte: one code, the escape and a code of the extension table (two
+// septets), or none when GSM has no such character. The default alphabet wins for a character of both.
+std::string_view fromCp1252(unsigned char byte);
 // A GSM text as Windows-1252; characters the code page cannot hold (the Greek capitals) become "?".
 std::string toCp1252(std::string_view gsm);
 

@@ -14,30 +14,11 @@ constexpr int kGsmMulti = 153;
 constexpr int kUcs2Single = 70;
 constexpr int kUcs2Multi = 67;
 
-std::array<int, 256> buildSeptets()
-{
-    std::array<int, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const char32_t cp = Cp1252::toCodePoint(static_cast<unsigned char>(byte));
-        for (int code = 0; code < 0x80 && table[byte] == 0; ++code) {
-            if (code != GsmAlphabet::kEscape &&
-                GsmAlphabet::toCodePoint(static_cast<unsigned char>(code)) == cp)
-                table[byte] = 1;
-        }
-        for (int code = 0; code < 0x80 && table[byte] == 0; ++code) {
-            if (GsmAlphabet::extensionCodePoint(static_cast<unsigned char>(code)) == cp)
-                table[byte] = 2;
-        }
-    }
-    return table;
-}
-
 } // namespace
 
 int RouteCounters::Septets(unsigned char byte)
 {
-    static const std::array<int, 256> table = buildSeptets();
-    return table[byte];
+    return static_cast<int>(GsmAlphabet::fromCp1252(byte).size());
 }
 
 RouteCounters::NetworkCount RouteCounters::CountForNetwork(std::string_view body)
