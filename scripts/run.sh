@@ -3,7 +3,8 @@
 # Quillon would use, it starts the gateway simulator on loopback instead, with a demo program folder
 # (build/demo) that points at it; the demo gateway knows the login "demo" with the password "demo".
 #
-# QUILLON_DEMO_DIR puts the demo program folder elsewhere; QUILLON_RUN_SKIP_BUILD=1 starts what is built.
+# QUILLON_DEMO_DIR puts the demo program folder elsewhere; QUILLON_RUN_SKIP_BUILD=1 starts what is built;
+# QUILLON_DEMO_MODEM=1 also starts the fake GSM modem and makes the route "Modem GSM" the current one.
 set -e
 cd "$(dirname "$0")/.."
 if [ "${QUILLON_RUN_SKIP_BUILD:-0}" != 1 ]; then
@@ -59,8 +60,9 @@ last_port=$(sed -n 's/^[[:space:]]*[Gg][Aa][Tt][Ee][Ww][Aa][Yy][Pp][Oo][Rr][Tt][
     "$ini" 2>/dev/null | head -n 1)
 sim=""
 tls_sim=""
+modem=""
 stop_sim() {
-    for pid in $sim $tls_sim; do
+    for pid in $sim $tls_sim $modem; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -135,26 +137,23 @@ else
     cat "$tls_log" >&2
 fi
 
-# The demo's own keys point at the simulator; every other line of installation.ini (a SerialPorts
-# line, comments, other sections) stays as the user left it, and an unchanged file is not rewritten.
-if [ ! -f "$ini" ]; then
-    printf '; Written by scripts/run.sh: the demo gateway and web site on this machine.\n[Installation]\n' >"$ini"
-fi
-awk -v settings="GatewayHost=127.0.0.1
-GatewayPort=$port
-WebSiteHost=127.0.0.1
-WebSitePort=$port
-MakerAddress=http://127.0.0.1:$port/
-ProgramAddress=http://127.0.0.1:$port/" '
+# Sets keys of one section of an INI file and keeps every other line (comments, other keys, other
+# sections) as it stands; an unchanged file is not rewritten. $1 the file, $2 the section, $3 the keys,
+# one "Name=value" a line. New lines end as the file's first line does (CRLF for a file Quillon wrote;
+# $4 "crlf" for a file that does not exist yet).
+set_ini_keys() {
+    [ -f "$1" ] || : >"$1"
+    awk -v section="$2" -v settings="$3" -v eol_default="$4" '
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
 function add_missing(    i) {
     for (i = 1; i <= count; ++i)
         if (!(lower[i] in written)) {
-            print name[i] "=" value[lower[i]]
+            print name[i] "=" value[lower[i]] eol
             written[lower[i]] = 1
         }
 }
 BEGIN {
+    eol = eol_default == "crlf" ? "\r" : ""
     count = split(settings, pair, "\n")
     for (i = 1; i <= count; ++i) {
         at = index(pair[i], "=")
@@ -163,12 +162,13 @@ BEGIN {
         value[lower[i]] = substr(pair[i], at + 1)
     }
 }
+NR == 1 { eol = $0 ~ /\r$/ ? "\r" : "" }
 {
     line = trim($0)
     if (line ~ /^\[.*\]$/) {
         if (inside)
             add_missing()
-        inside = tolower(trim(substr(line, 2, length(line) - 2))) == "installation"
+        inside = tolower(trim(substr(line, 2, length(line) - 2))) == tolower(section)
         if (inside)
             seen = 1
         print
@@ -181,7 +181,7 @@ BEGIN {
             if (!(key in written) && trim(substr(line, index(line, "=") + 1)) == value[key])
                 print
             else if (!(key in written))
-                print substr(line, 1, index(line, "=")) value[key]
+                print substr(line, 1, index(line, "=")) value[key] eol
             written[key] = 1
             next
         }
@@ -190,14 +190,101 @@ BEGIN {
 }
 END {
     if (!seen)
-        print "[Installation]"
+        print "[" section "]" eol
     if (inside || !seen)
         add_missing()
-}' "$ini" >"$ini.new"
-if cmp -s "$ini.new" "$ini"; then
-    rm -f "$ini.new"
-else
-    mv "$ini.new" "$ini"
+}' "$1" >"$1.new"
+    if cmp -s "$1.new" "$1"; then
+        rm -f "$1.new"
+    else
+        mv "$1.new" "$1"
+    fi
+}
+
+# The value of a key in one section of an INI file (the first line of it), without its quotes; empty
+# when it is missing.
+ini_value() {
+    awk -v section="$2" -v wanted="$3" '
+function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
+{
+    line = trim($0)
+    if (line ~ /^\[.*\]$/) {
+        inside = tolower(trim(substr(line, 2, length(line) - 2))) == tolower(section)
+        next
+    }
+    if (inside && line !~ /^;/ && index(line, "=") > 1 &&
+        tolower(trim(substr(line, 1, index(line, "=") - 1))) == tolower(wanted)) {
+        value = trim(substr(line, index(line, "=") + 1))
+        if (value ~ /^".*"$/)
+            value = substr(value, 2, length(value) - 2)
+        print value
+        exit
+    }
+}' "$1" 2>/dev/null || true
+}
+
+# The demo's own keys point at the simulator; every other line of installation.ini (a SerialPorts
+# line, comments, other sections) stays as the user left it, and an unchanged file is not rewritten.
+if [ ! -f "$ini" ]; then
+    printf '; Written by scripts/run.sh: the demo gateway and web site on this machine.\n[Installation]\n' >"$ini"
+fi
+set_ini_keys "$ini" Installation "GatewayHost=127.0.0.1
+GatewayPort=$port
+WebSiteHost=127.0.0.1
+WebSitePort=$port
+MakerAddress=http://127.0.0.1:$port/
+ProgramAddress=http://127.0.0.1:$port/"
+
+# QUILLON_DEMO_MODEM=1: the fake modem on a pseudo-terminal, and the route "Modem GSM" set up for it
+# and made the one new messages take. The route the profile had before comes back with the next demo
+# start without the switch, unless the user chose another one meanwhile.
+options="$demo/data/options.ini"
+before_modem="$demo/provider-before-modem"
+modem_device=""
+if [ "${QUILLON_DEMO_MODEM:-0}" = 1 ]; then
+    modem_log="$demo/fake-phone.log"
+    cat >"$demo/modem.txt" <<'SCRIPT'
+# The demo's GSM modem (tools/fake-phone; "fake-phone --help" lists every line): a SIM without PIN,
+# registered at once, echo on until ATE0 as a real modem; every part asking for a delivery report is
+# reported delivered 2 seconds after the modem took it.
+manufacturer=Demo
+model=Modem GSM
+echo=ate
+operator=I Demo
+signal=22,99
+report=delivered after 2000 ms
+SCRIPT
+    : >"$modem_log"
+    "$root/build/tools/fake-phone/fake-phone" --record "$demo/received-modem.jsonl" "$demo/modem.txt" \
+        >"$modem_log" 2>&1 &
+    modem=$!
+    tries=0
+    while [ -z "$modem_device" ] && [ "$tries" -lt 100 ] && kill -0 "$modem" 2>/dev/null; do
+        # Only a device path goes into options.ini.
+        modem_device=$(sed -n 's|^fake-phone listening on \(/dev/[A-Za-z0-9/._-]*\)$|\1|p' "$modem_log" | head -n 1)
+        [ -n "$modem_device" ] || { tries=$((tries + 1)); sleep 0.1; }
+    done
+    if [ -n "$modem_device" ]; then
+        mkdir -p "$demo/data"
+        current=$(ini_value "$options" Defaults provider)
+        if [ "$current" != "Modem GSM" ] && [ ! -e "$before_modem" ]; then
+            printf '%s\n' "$current" >"$before_modem"
+        fi
+        set_ini_keys "$options" "Modem GSM" "Device=$modem_device
+DeliveryReports=1" crlf
+        set_ini_keys "$options" Defaults 'provider="Modem GSM"' crlf
+    else
+        echo "run.sh: the fake modem did not start; the demo goes on without it" >&2
+        cat "$modem_log" >&2
+        kill "$modem" 2>/dev/null || true
+        wait "$modem" 2>/dev/null || true
+        modem=""
+    fi
+elif [ -e "$before_modem" ]; then
+    if [ "$(ini_value "$options" Defaults provider)" = "Modem GSM" ]; then
+        set_ini_keys "$options" Defaults "provider=\"$(head -n 1 "$before_modem")\"" crlf
+    fi
+    rm -f "$before_modem"
 fi
 
 echo "Demo gateway on http://127.0.0.1:$port (login \"demo\", password \"demo\"); program folder $demo"
@@ -205,6 +292,9 @@ if [ -n "$tls_port" ]; then
     echo "Demo web SMS services on https://127.0.0.1:$tls_port (\"Demo JSON\", \"Demo modulo\", \"Demo GET\" in Configura > Opzioni > Invio; login \"demo\", password \"demo\")"
 fi
 echo "Messages they receive are recorded in $demo/received.jsonl"
+if [ -n "$modem_device" ]; then
+    echo "Demo GSM modem on $modem_device (\"Modem GSM\", the route of new messages; no PIN; delivery reports after 2 s); the messages it takes are recorded in $demo/received-modem.jsonl"
+fi
 status=0
 QUILLON_HOME="$demo" "$quillon" "$@" || status=$?
 exit "$status"
