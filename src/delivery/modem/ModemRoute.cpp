@@ -141,13 +141,17 @@ void ModemRoute::Cancel()
 
 std::optional<RouteOutcome> ModemRoute::ensureOpen()
 {
-    // Two programs talking AT on one port garble each other's answers: ModemManager is left alone.
-    if (!m_settings.device.empty() && m_managed && m_managed(m_settings.device))
-        return RouteOutcome::NotNow(StringTable::filled(kManagedText, {m_settings.device}));
     {
         std::lock_guard lock(m_mutex);
         if (m_session && m_session->IsOpen())
             return std::nullopt;
+    }
+    // Two programs talking AT on one port garble each other's answers: ModemManager is left alone. Asked
+    // when the line is to be opened, once a run.
+    if (!m_settings.device.empty() && m_managed && m_managed(m_settings.device))
+        return RouteOutcome::NotNow(StringTable::filled(kManagedText, {m_settings.device}));
+    {
+        std::lock_guard lock(m_mutex);
         ModemSession::Tuning tuning = m_tuning;
         tuning.storeReports = tuning.storeReports && m_settings.deliveryReports;
         m_session = std::make_unique<ModemSession>(m_settings, tuning);
