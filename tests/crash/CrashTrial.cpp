@@ -5,7 +5,9 @@
 #include "queue/SmsQueue.h"
 
 #include "ChildProcess.h"
+#include "GatewayPeer.h"
 #include "GatewaySim.h"
+#include "ModemPeer.h"
 #include "TempDir.h"
 #include "TrialFolder.h"
 
@@ -74,17 +76,6 @@ StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
     return state;
 }
 
-std::vector<GatewayRequest> requestsOf(const std::vector<GatewaySim::Message>& messages, size_t from,
-                                       const TrialFolder& folder)
-{
-    std::vector<GatewayRequest> out;
-    for (size_t i = from; i < messages.size(); ++i) {
-        const GatewaySim::Message& m = messages[i];
-        out.push_back({m.number, folder.indexOfRecipient(m.field("rcpt")), m.ticketValid});
-    }
-    return out;
-}
-
 // The program answers on its single-instance socket only once its start-up is over and its event loop
 // runs: a "come to the front" request that gets its answer says the program is up.
 bool programAnswers(const std::string& runtimeFolder, int timeoutMs)
@@ -149,8 +140,12 @@ TrialRecord CrashTrial::run(uint64_t seed) const
     record.killAfter = std::uniform_int_distribution<int>(1, m_settings.messageCount - 1)(random);
     // From just after the request arrived to past its answer: the kill falls on the wire or between two.
     record.killDelayMs = std::uniform_int_distribution<int>(0, m_settings.answerDelayMs + 5)(random);
+    // A modem killed in the middle of a part's dialogue is left waiting for its PDU: half the modem
+    // trials make sure of it.
+    record.killAtPrompt = m_settings.peer == Peer::Modem && std::bernoulli_distribution(0.5)(random);
 
     TempDir root;
+    // The installation names a gateway whatever the peer: in a modem trial, nothing may reach it.
     GatewaySim sim;
     sim.addAccount(TrialFolder::kLogin, TrialFolder::kPassword);
     sim.setReply(GatewaySim::Reply::slow(m_settings.answerDelayMs));
@@ -158,8 +153,20 @@ TrialRecord CrashTrial::run(uint64_t seed) const
         record.harnessFaults.push_back("the gateway simulator did not start");
         return record;
     }
-    TrialFolder folder(root.path(), sim.port(), m_settings.messageCount);
+    GatewayPeer gateway(sim);
+    ModemPeer modem;
     std::string error;
+    TrialPeer* peer = &gateway;
+    if (m_settings.peer == Peer::Modem) {
+        if (!modem.start(m_settings.answerDelayMs, error)) {
+            record.harnessFaults.push_back("the fake modem did not start: " + error);
+            return record;
+        }
+        peer = &modem;
+    }
+    record.peer = peer->name();
+    TrialFolder folder(root.path(), sim.port(), m_settings.messageCount,
+                       m_settings.peer == Peer::Modem ? modem.device() : std::string());
     if (!folder.create(error)) {
         record.harnessFaults.push_back(error);
         return record;
@@ -187,9 +194,9 @@ TrialRecord CrashTrial::run(uint64_t seed) const
         }
         size_t seen = 0;
         Clock::time_point progress = Clock::now();
-        while (sim.messages().size() < static_cast<size_t>(record.killAfter)) {
-            sim.waitForMessages(static_cast<size_t>(record.killAfter), 20);
-            const size_t now = sim.messages().size();
+        while (peer->count() < static_cast<size_t>(record.killAfter)) {
+            peer->waitForCount(static_cast<size_t>(record.killAfter), 20);
+            const size_t now = peer->count();
             if (now != seen) {
                 seen = now;
                 progress = Clock::now();
@@ -207,14 +214,20 @@ TrialRecord CrashTrial::run(uint64_t seed) const
                 return record;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(record.killDelayMs));
+        if (!record.killAtPrompt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(record.killDelayMs));
+        else if (!modem.waitForAsk(static_cast<size_t>(record.killAfter) + 1, m_settings.stallMs))
+            record.harnessFaults.push_back("run 1 never asked the modem for part " +
+                                           std::to_string(record.killAfter + 1));
         program.signal(SIGKILL);
         program.waitFor(5000);
     }
-    // A request written just before the kill still reaches the server.
+    peer->programKilled();
+    // A request written just before the kill still reaches the peer.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const size_t firstCount = sim.messages().size();
-    record.firstRun = requestsOf(sim.messages(), 0, folder);
+    const size_t firstCount = peer->count();
+    record.leftAtPrompt = peer == &modem && modem.atPrompt();
+    record.firstRun = peer->requests(0, folder);
     record.afterKill = readStore(folder, root.path() + "/after-kill");
 
     bool somethingDue = false;
@@ -234,8 +247,8 @@ TrialRecord CrashTrial::run(uint64_t seed) const
         bool up = false;
         bool terminated = false;
         while (program.running()) {
-            sim.waitForMessages(seen + 1, 20);
-            const size_t now = sim.messages().size();
+            peer->waitForCount(seen + 1, 20);
+            const size_t now = peer->count();
             if (now != seen) {
                 seen = now;
                 progress = Clock::now();
@@ -271,7 +284,12 @@ TrialRecord CrashTrial::run(uint64_t seed) const
         program.signal(SIGKILL);
         record.secondRunEnd = program.waitFor(5000).describe() + (terminated ? " after SIGTERM" : "");
     }
-    record.secondRun = requestsOf(sim.messages(), firstCount, folder);
+    record.secondRun = peer->requests(firstCount, folder);
+    record.refusals = peer->refusals();
+    record.promptsCancelled = peer == &modem ? modem.cancels() : 0;
+    if (peer != &gateway && gateway.count() > 0)
+        record.harnessFaults.push_back(std::to_string(gateway.count()) +
+                                       " requests reached the gateway, not the " + peer->name());
     record.afterRestart = readStore(folder, root.path() + "/after-restart");
     if (!record.harnessFaults.empty() && record.programLog.empty())
         keepLog();

@@ -1,7 +1,9 @@
-// Start-kill-restart trials against the real program. The suite runs a few; by hand:
+// Start-kill-restart trials against the real program, sending to the gateway and through the modem
+// route to a fake modem. The suite runs a few for each; by hand:
 //   QUILLON_CRASH_TRIALS=100 build/tests/crash/crash_tests
 // QUILLON_CRASH_SEED sets the first trial's seed (trial i uses seed + i), QUILLON_CRASH_DELAY_MS the
-// gateway's delay before each answer. A failing trial prints the line that replays it alone.
+// peer's delay before each answer; --gtest_filter='Modem*' or 'Gateway*' runs one peer's trials. A
+// failing trial prints the line that replays it alone.
 #include "CrashTrial.h"
 #include "TrialVerdict.h"
 
@@ -9,8 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -37,14 +41,19 @@ uint64_t firstSeed()
     return static_cast<uint64_t>(environmentNumber("QUILLON_CRASH_SEED", static_cast<long>(kDefaultSeed)));
 }
 
-// Totals over every trial of the run, printed at the end.
-struct Summary
+// Totals over every trial of the run for each peer, printed at the end.
+struct Totals
 {
-    std::mutex mutex;
     int trials = 0;
     int failed = 0;
     int duplicates = 0;
     int trialsWithDuplicates = 0;
+};
+
+struct Summary
+{
+    std::mutex mutex;
+    std::map<std::string, Totals> byPeer;
 };
 
 Summary& summary()
@@ -58,20 +67,23 @@ class SummaryPrinter : public ::testing::Environment
 public:
     void TearDown() override
     {
-        Summary& s = summary();
-        if (s.trials == 0)
-            return;
-        std::printf(
-            "[crash trials] %d trials from seed %llu: %d failed; %d with messages sent more than once, "
-            "%d such messages in all\n",
-            s.trials, static_cast<unsigned long long>(firstSeed()), s.failed, s.trialsWithDuplicates,
-            s.duplicates);
+        for (const auto& [peer, t] : summary().byPeer)
+            std::printf("[crash trials] %s: %d trials from seed %llu: %d failed; %d with messages sent more "
+                        "than once, %d such messages in all\n",
+                        peer.c_str(), t.trials, static_cast<unsigned long long>(firstSeed()), t.failed,
+                        t.trialsWithDuplicates, t.duplicates);
     }
 };
 
 const ::testing::Environment* const kSummary = ::testing::AddGlobalTestEnvironment(new SummaryPrinter);
 
-class QueueCrashTrial : public ::testing::TestWithParam<int>
+struct Trial
+{
+    CrashTrial::Peer peer;
+    int index;
+};
+
+class QueueCrashTrial : public ::testing::TestWithParam<Trial>
 {
 };
 
@@ -79,35 +91,60 @@ TEST_P(QueueCrashTrial, KilledRunLeavesEveryMessageSentOnceOrHeldBack)
 {
     CrashTrial::Settings settings;
     settings.program = QUILLON_PROGRAM;
+    settings.peer = GetParam().peer;
     settings.answerDelayMs = static_cast<int>(environmentNumber("QUILLON_CRASH_DELAY_MS", 5));
-    const uint64_t seed = firstSeed() + static_cast<uint64_t>(GetParam());
+    const uint64_t seed = firstSeed() + static_cast<uint64_t>(GetParam().index);
 
     const TrialRecord record = CrashTrial(settings).run(seed);
     const TrialVerdict verdict(record);
-    std::printf("[crash trial] seed %llu: kill after %d requests + %d ms; run 1 made %zu requests, run 2 %zu "
-                "(%s%s); %d messages sent more than once\n",
-                static_cast<unsigned long long>(seed), record.killAfter, record.killDelayMs,
+    const std::string kill = record.killAtPrompt ? " at the next part's prompt"
+                                                 : " + " + std::to_string(record.killDelayMs) + " ms";
+    const std::string prompt = record.leftAtPrompt ? "; the phone left at the prompt, " +
+                                                         std::to_string(record.promptsCancelled) + " ESC"
+                                                   : "";
+    std::printf("[crash trial] %s, seed %llu: kill after %d requests%s; run 1 made %zu requests, run 2 %zu "
+                "(%s%s)%s; %d messages sent more than once\n",
+                record.peer.c_str(), static_cast<unsigned long long>(seed), record.killAfter, kill.c_str(),
                 record.firstRun.size(), record.secondRun.size(), record.secondRunEnd.c_str(),
-                record.secondRunEndedByItself ? ", by itself" : "", verdict.duplicates());
+                record.secondRunEndedByItself ? ", by itself" : "", prompt.c_str(), verdict.duplicates());
     {
         Summary& s = summary();
         std::lock_guard lock(s.mutex);
-        ++s.trials;
-        s.failed += verdict.passed() ? 0 : 1;
-        s.duplicates += verdict.duplicates();
-        s.trialsWithDuplicates += verdict.duplicates() > 0 ? 1 : 0;
+        Totals& t = s.byPeer[record.peer];
+        ++t.trials;
+        t.failed += verdict.passed() ? 0 : 1;
+        t.duplicates += verdict.duplicates();
+        t.trialsWithDuplicates += verdict.duplicates() > 0 ? 1 : 0;
     }
-    EXPECT_TRUE(verdict.passed()) << "trial with seed " << seed << " (replay: QUILLON_CRASH_SEED=" << seed
-                                  << " QUILLON_CRASH_TRIALS=1)\n"
+    const char* suite = GetParam().peer == CrashTrial::Peer::Modem ? "Modem" : "Gateway";
+    EXPECT_TRUE(verdict.passed()) << record.peer << " trial with seed " << seed
+                                  << " (replay: QUILLON_CRASH_SEED=" << seed
+                                  << " QUILLON_CRASH_TRIALS=1 crash_tests --gtest_filter='" << suite
+                                  << "/*')\n"
                                   << verdict.report(8)
                                   << (record.programLog.empty() ? ""
                                                                 : "program output:\n" + record.programLog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trials, QueueCrashTrial, ::testing::Range(0, trialCount()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "seed_" + std::to_string(firstSeed() + static_cast<uint64_t>(info.param));
-                         });
+std::vector<Trial> trials(CrashTrial::Peer peer)
+{
+    std::vector<Trial> out;
+    for (int i = 0; i < trialCount(); ++i)
+        out.push_back({peer, i});
+    return out;
+}
+
+std::string trialName(const ::testing::TestParamInfo<Trial>& info)
+{
+    return "seed_" + std::to_string(firstSeed() + static_cast<uint64_t>(info.param.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gateway, QueueCrashTrial, ::testing::ValuesIn(trials(CrashTrial::Peer::Gateway)),
+                         trialName);
+// The route opens the line once a run: a kill leaves the phone wherever the dialogue stood, the prompt
+// of a part included, and the restarted program must bring it back.
+INSTANTIATE_TEST_SUITE_P(Modem, QueueCrashTrial, ::testing::ValuesIn(trials(CrashTrial::Peer::Modem)),
+                         trialName);
 
 } // namespace
 } // namespace quillon::test

@@ -1,5 +1,6 @@
 #include "TrialFolder.h"
 
+#include "delivery/modem/ModemRoute.h"
 #include "queue/SmsQueue.h"
 #include "settings/Credentials.h"
 
@@ -13,6 +14,8 @@ namespace quillon::test {
 namespace {
 
 constexpr int kFirstNumber = 5550000;
+constexpr const char* kGatewayRoute = "Marrowby";
+constexpr const char* kTextPrefix = "Prova di ripresa, messaggio ";
 
 bool makeFolder(const std::string& path, mode_t mode, std::string& error)
 {
@@ -24,8 +27,9 @@ bool makeFolder(const std::string& path, mode_t mode, std::string& error)
 
 } // namespace
 
-TrialFolder::TrialFolder(std::string root, int gatewayPort, int messageCount)
-    : m_root(std::move(root)), m_gatewayPort(gatewayPort), m_messageCount(messageCount)
+TrialFolder::TrialFolder(std::string root, int gatewayPort, int messageCount, std::string modemDevice)
+    : m_root(std::move(root)), m_gatewayPort(gatewayPort), m_messageCount(messageCount),
+      m_modemDevice(std::move(modemDevice))
 {
 }
 
@@ -41,7 +45,11 @@ bool TrialFolder::create(std::string& error) const
     writeAll(m_root + "/users.ini", std::string("[") + kProfile + "]\r\ndatafolder=" + dataFolder() +
                                         "\r\nimagefile=" + m_root + "/Icons\r\n");
     // Send what is due at start-up, on a direct line, close when the run is over; no sound, no news
-    // check, nothing that could put a question on the screen.
+    // check, nothing that could put a question on the screen. The modem's SIM asks for no PIN.
+    std::string modem;
+    if (!m_modemDevice.empty())
+        modem = std::string("[Defaults]\r\nprovider=\"") + ModemRoute::kName + "\"\r\n[" + ModemRoute::kName +
+                "]\r\nDevice=" + m_modemDevice + "\r\nSpeed=115200\r\n";
     writeAll(dataFolder() + "/options.ini", "[General]\r\n"
                                             "UseTimer=1\r\n"
                                             "SendJustConnected=0\r\n"
@@ -55,9 +63,10 @@ bool TrialFolder::create(std::string& error) const
                                             "ShowStrip=0\r\n"
                                             "[Connection]\r\n"
                                             "UseDefault=0\r\n"
-                                            "UseProxy=0\r\n");
+                                            "UseProxy=0\r\n" +
+                                                modem);
 
-    if (!Credentials(dataFolder()).SaveCredentials("Marrowby", kLogin, kPassword)) {
+    if (!Credentials(dataFolder()).SaveCredentials(kGatewayRoute, kLogin, kPassword)) {
         error = "cannot store the gateway login";
         return false;
     }
@@ -71,7 +80,14 @@ bool TrialFolder::create(std::string& error) const
     return true;
 }
 
-SmsRecord TrialFolder::message(int index)
+std::string TrialFolder::text(int index)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", index);
+    return kTextPrefix + std::string(number);
+}
+
+SmsRecord TrialFolder::message(int index) const
 {
     SmsRecord s;
     s.recipient.nome = "Destinatario";
@@ -81,10 +97,8 @@ SmsRecord TrialFolder::message(int index)
     s.sender.intpref = "39";
     s.sender.oppref = "333";
     s.sender.numero = "7654321";
-    char text[64];
-    std::snprintf(text, sizeof text, "Prova di ripresa, messaggio %03d", index);
-    s.text = text;
-    s.provider = "Marrowby";
+    s.text = text(index);
+    s.provider = m_modemDevice.empty() ? kGatewayRoute : ModemRoute::kName;
     // Due long ago and without a sending time: all go out in queue order as soon as the program is up.
     s.time = 0;
     s.dueTime = 1000000000;
@@ -104,6 +118,19 @@ int TrialFolder::indexOfRecipient(const std::string& rcpt) const
     try {
         const int index = std::stoi(rcpt.substr(prefix.size())) - kFirstNumber;
         return index >= 0 && index < m_messageCount && recipientField(index) == rcpt ? index : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TrialFolder::indexOfText(const std::string& utf8) const
+{
+    const std::string prefix = kTextPrefix;
+    if (utf8.rfind(prefix, 0) != 0)
+        return -1;
+    try {
+        const int index = std::stoi(utf8.substr(prefix.size()));
+        return index >= 0 && index < m_messageCount && text(index) == utf8 ? index : -1;
     } catch (...) {
         return -1;
     }

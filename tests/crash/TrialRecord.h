@@ -23,23 +23,30 @@ struct StoreState
     std::vector<std::string> leftovers;
 };
 
-// One gateway request, by the message its recipient names (-1 for none of ours).
-struct GatewayRequest
+// One request as the peer took it (a gateway request, a part the modem took), by the message it carries
+// (-1 for none of ours).
+struct PeerRequest
 {
-    int number = 0;
+    int number = 0; // the peer's own count, 1 for the first of the trial
     int message = -1;
-    bool ticketValid = false;
+    std::string flaw; // what the peer found wrong with it (a wrong ticket, another number); empty: none
 };
 
 // Everything one start-kill-restart trial saw.
 struct TrialRecord
 {
     uint64_t seed = 0;
+    std::string peer; // what the program sent to: "gateway" or "modem"
     int messageCount = 0;
     int killAfter = 0;   // requests that had arrived when the kill was decided
     int killDelayMs = 0; // then waited before the kill
-    std::vector<GatewayRequest> firstRun;
-    std::vector<GatewayRequest> secondRun;
+    // Modem: killed as soon as the next part was asked for (its AT+CMGS came), in place of the delay.
+    bool killAtPrompt = false;
+    bool leftAtPrompt = false; // modem: the phone waited for a part's PDU after the kill
+    int promptsCancelled = 0;  // modem: sends ended with ESC at the prompt, over both runs
+    std::vector<PeerRequest> firstRun;
+    std::vector<PeerRequest> secondRun;
+    std::vector<std::string> refusals; // requests the peer could not take, over both runs
     StoreState afterKill;
     StoreState afterRestart;
     bool secondRunEndedByItself = false;

@@ -35,10 +35,10 @@ const char* stateName(uint8_t state)
     }
 }
 
-std::string requestNumbers(const std::vector<GatewayRequest>& requests, int message)
+std::string requestNumbers(const std::vector<PeerRequest>& requests, int message)
 {
     std::string out;
-    for (const GatewayRequest& r : requests)
+    for (const PeerRequest& r : requests)
         if (r.message == message)
             out += (out.empty() ? "#" : ", #") + std::to_string(r.number);
     return out;
@@ -74,19 +74,22 @@ void TrialVerdict::checkRequests()
     const size_t n = static_cast<size_t>(m_record.messageCount);
     m_firstCount.assign(n, 0);
     m_secondCount.assign(n, 0);
-    auto tally = [&](const std::vector<GatewayRequest>& requests, std::vector<int>& counts, const char* run) {
-        for (const GatewayRequest& r : requests) {
+    auto tally = [&](const std::vector<PeerRequest>& requests, std::vector<int>& counts, const char* run) {
+        for (const PeerRequest& r : requests) {
             if (r.message < 0) {
                 add("requests for no message of the queue",
                     std::string(run) + " request #" + std::to_string(r.number));
                 continue;
             }
-            if (!r.ticketValid)
-                add("requests with a wrong ticket",
-                    std::string(run) + " request #" + std::to_string(r.number) + " for " + name(r.message));
+            if (!r.flaw.empty())
+                add("requests the peer found wrong", std::string(run) + " request #" +
+                                                         std::to_string(r.number) + " for " +
+                                                         name(r.message) + ": " + r.flaw);
             ++counts[static_cast<size_t>(r.message)];
         }
     };
+    for (const std::string& refusal : m_record.refusals)
+        add("requests the peer refused", refusal);
     tally(m_record.firstRun, m_firstCount, "run 1");
     tally(m_record.secondRun, m_secondCount, "run 2");
     if (!m_record.firstRun.empty())
@@ -189,7 +192,7 @@ void TrialVerdict::checkStoreAfterRestart()
         if (archived[i] == 0 && !held)
             add("messages lost", name(m) + " is neither archived nor held back after the second run");
         if (archived[i] > 0 && requests == 0)
-            add("messages archived without reaching the gateway", name(m));
+            add("messages archived without reaching the peer", name(m));
     }
     for (const std::string& box : s.boxes)
         add("message boxes on loading the files after the second run", box);

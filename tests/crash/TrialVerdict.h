@@ -8,9 +8,10 @@
 
 namespace quillon::test {
 
-// Judges a trial: every message reaches the gateway once, except one that may come back disabled and
-// marked instead of going out again: the one on the wire at the kill, or one marked sending whose request
-// had not left yet. The archive holds each accepted message once and nothing else; nothing is lost.
+// Judges a trial, whatever the peer (the gateway, the modem): every message reaches it once, except one
+// that may come back disabled and marked instead of going out again: the one on the wire at the kill, or
+// one marked sending whose request had not left yet. The archive holds each accepted message once and
+// nothing else; nothing is lost.
 class TrialVerdict
 {
 public:
@@ -19,7 +20,7 @@ public:
     bool passed() const { return m_faults.empty(); }
     // Faults by kind, each with one line per message concerned.
     const std::map<std::string, std::vector<std::string>>& faults() const { return m_faults; }
-    // Messages that the gateway received more than once.
+    // Messages that the peer received more than once.
     int duplicates() const { return m_duplicates; }
     // A report with at most `perKind` lines for each kind of fault.
     std::string report(size_t perKind) const;

@@ -17,8 +17,8 @@ TrialRecord cleanTrial(bool onWireArchived)
 {
     TrialRecord r;
     r.messageCount = 5;
-    r.firstRun = {{1, 0, true}, {2, 1, true}, {3, 2, true}};
-    r.secondRun = {{4, 3, true}, {5, 4, true}};
+    r.firstRun = {{1, 0, {}}, {2, 1, {}}, {3, 2, {}}};
+    r.secondRun = {{4, 3, {}}, {5, 4, {}}};
     r.afterKill.archive = {0, 1};
     r.afterRestart.archive = {0, 1, 3, 4};
     if (onWireArchived) {
@@ -45,7 +45,7 @@ const Case kCases[] = {
     {"clean", [](TrialRecord&) {}, nullptr, nullptr, 0},
     {"on-wire message sent again after the restart",
      [](TrialRecord& r) {
-         r.secondRun.insert(r.secondRun.begin(), {4, 2, true});
+         r.secondRun.insert(r.secondRun.begin(), {4, 2, {}});
          r.afterRestart.queue.clear();
          r.afterRestart.archive = {0, 1, 2, 3, 4};
      },
@@ -79,7 +79,14 @@ const Case kCases[] = {
      },
      "messages left in the queue", "message 004 is still waiting", 0},
     {"archived without a request", [](TrialRecord& r) { r.secondRun.pop_back(); },
-     "messages archived without reaching the gateway", "message 004", 0},
+     "messages archived without reaching the peer", "message 004", 0},
+    {"request the peer found wrong", [](TrialRecord& r) { r.secondRun[0].flaw = "to +393475550099"; },
+     "requests the peer found wrong", "run 2 request #4 for message 003: to +393475550099", 0},
+    {"request the peer refused",
+     [](TrialRecord& r) {
+         r.refusals.push_back("part 4: +CMS ERROR: 304: AT+CMGS=20 but the TPDU has 19 octets");
+     },
+     "requests the peer refused", "part 4: +CMS ERROR: 304", 0},
     {"temporary file of a save left behind",
      [](TrialRecord& r) { r.afterRestart.leftovers.push_back("codaSMS.dat.Xa91kP"); },
      "files left by a save the kill cut short, still there after the restart", "codaSMS.dat.Xa91kP", 0},
