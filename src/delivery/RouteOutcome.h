@@ -23,6 +23,9 @@ struct RouteOutcome
     Kind kind = Kind::FailedForGood;
     // Sent: what the route got back for each part, in the parts' order; empty when it gets nothing.
     std::vector<std::string> references;
+    // Sent: what the route can say of the message's way (Italian), kept with it and shown among its
+    // lines; empty: nothing (a route that hands a message to a phone that never reports says so).
+    std::string sentNote;
     // Failed: why, in Italian (Windows-1252).
     std::string reason;
     // Failed for now: when to try again (seconds since 1970); none: the run ends.

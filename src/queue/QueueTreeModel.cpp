@@ -185,8 +185,8 @@ std::vector<QString> QueueTreeModel::routeLines(const SmsRecord& archived) const
 {
     std::vector<QString> lines;
     if (const std::optional<SentReferences::Entry> entry = m_queue.References().Find(archived)) {
-        for (const std::string& line :
-             {QueueItemText::ReferencesLine(entry->references), QueueItemText::DeliveryLine(entry->reports)})
+        for (const std::string& line : {QueueItemText::ReferencesLine(entry->references),
+                                        QueueItemText::DeliveryLine(entry->reports), entry->note})
             if (!line.empty())
                 lines.push_back(toQString(line));
     }

@@ -380,9 +380,9 @@ void SendWorker::sendRecord(SmsQueue::Position pos, const std::string& routeName
         if (archived != SmsQueue::Position::None) {
             // Kept before the page hears of the move, so that its detail lines show them. A side file
             // that cannot be written loses them, never the message.
-            if (!outcome.references.empty()) {
+            if (!outcome.references.empty() || !outcome.sentNote.empty()) {
                 if (const std::optional<SmsRecord> sms = m_queue.Copy(SmsQueue::List::Archive, archived))
-                    m_queue.References().Add(*sms, route->Name(), outcome.references);
+                    m_queue.References().Add(*sms, route->Name(), outcome.references, outcome.sentNote);
             }
             m_observer.MovedToArchive(pos, archived);
         }

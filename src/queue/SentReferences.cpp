@@ -105,6 +105,7 @@ struct SentReferences::Line
     std::string_view state;
     std::string_view time;
     std::string_view reason;
+    std::string_view note;
 };
 
 SentReferences::SentReferences(std::string path) : m_path(std::move(path)) {}
@@ -192,6 +193,8 @@ std::optional<SentReferences::Line> SentReferences::parse(std::string_view line)
             out.time = value;
         else if (name == "reason")
             out.reason = value;
+        else if (name == "note")
+            out.note = value;
     }
     if (out.kind.empty() || out.key.empty())
         return std::nullopt;
@@ -223,6 +226,7 @@ void SentReferences::load() const
         entry.route = line->route;
         entry.references.assign(line->references.begin(), line->references.end());
         entry.reports.assign(entry.references.size(), std::nullopt);
+        entry.note = line->note;
         for (const std::string& reference : entry.references)
             m_byReference[referenceKey(entry.route, reference)] = std::string(line->key);
     });
@@ -285,10 +289,10 @@ void SentReferences::closeAppend()
 }
 
 bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
-                         const std::vector<std::string>& references)
+                         const std::vector<std::string>& references, std::string_view note)
 {
     const std::string key = KeyOf(archived);
-    Entry entry{Clean(route), {}, {}};
+    Entry entry{Clean(route), {}, {}, Clean(note)};
     std::string line(kSentKind);
     appendField(line, "key", key);
     appendField(line, "route", entry.route);
@@ -297,6 +301,8 @@ bool SentReferences::Add(const SmsRecord& archived, std::string_view route,
         appendField(line, "ref", entry.references.back());
     }
     entry.reports.assign(entry.references.size(), std::nullopt);
+    if (!entry.note.empty())
+        appendField(line, "note", entry.note);
 
     std::lock_guard lock(m_mutex);
     if (!appendLine(std::move(line)))

@@ -49,6 +49,8 @@ public:
         std::vector<std::string> references; // in the parts' order
         // The latest report of each reference, in the same order; none for a part not reported on.
         std::vector<std::optional<DeliveryReport>> reports;
+        // What the route said of the message's way; empty: nothing.
+        std::string note;
     };
 
     explicit SentReferences(std::string path);
@@ -69,7 +71,8 @@ public:
 
     // Appends the entry of an archived record; a later one for the same record replaces it. False when
     // the line could not be written and flushed (the entry is then lost, nothing else is harmed).
-    bool Add(const SmsRecord& archived, std::string_view route, const std::vector<std::string>& references);
+    bool Add(const SmsRecord& archived, std::string_view route, const std::vector<std::string>& references,
+             std::string_view note = {});
     std::optional<Entry> Find(const SmsRecord& archived) const;
     // Keeps a report for the message that the route sent with that reference, the latest such message
     // when a route reuses its references (a modem's go round from 0 to 255). False when no sent message

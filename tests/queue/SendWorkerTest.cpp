@@ -966,6 +966,30 @@ TEST_F(SendWorkerTest, DeliveryReportsOfARouteReachTheArchiveAndThePage)
     EXPECT_EQ(m_observer.notDelivered.load(), 0) << "a report of no message of ours counts for nothing";
 }
 
+// A route that can only say it handed the message on (a phone that never reports) has that kept with the
+// sent message, references or not, across a restart.
+TEST_F(SendWorkerTest, WhatARouteSaysOfASentMessagesWayIsKeptWithIt)
+{
+    auto owned = std::make_unique<test::TestRoute>("Prova");
+    test::TestRoute& phone = *owned;
+    ASSERT_TRUE(m_routes.Add(std::move(owned)));
+    RouteOutcome handed = RouteOutcome::Sent();
+    handed.sentNote = "Consegnato al telefono";
+    phone.Script({handed});
+    SmsRecord sms = message("4800001", 0, m_now);
+    sms.provider = "Prova";
+    m_queue.Add(sms);
+    run();
+    SmsQueue reloaded(m_data.path());
+    reloaded.Load();
+    const auto archived = reloaded.Copy(List::Archive, reloaded.Positions(List::Archive).front());
+    ASSERT_TRUE(archived);
+    const auto entry = reloaded.References().Find(*archived);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->note, "Consegnato al telefono");
+    EXPECT_TRUE(entry->references.empty());
+}
+
 // A side file that cannot be written (a folder in its place) loses the references, not the message.
 TEST_F(SendWorkerTest, ReferencesThatCannotBeKeptDoNotFailTheMessage)
 {
