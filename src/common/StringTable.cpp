@@ -25,6 +25,7 @@ constexpr Entry kEntries[] = {
 #include "common/strings/delivery.inc"
 #include "common/strings/web_services.inc"
 #include "common/strings/modem.inc"
+#include "common/strings/kdeconnect.inc"
 #include "common/strings/modem_manager.inc"
 #include "common/strings/errors.inc"
 #include "common/strings/gateway.inc"
