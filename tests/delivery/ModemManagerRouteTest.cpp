@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -30,6 +33,18 @@ SmsRecord message(const std::string& text)
     sms.signature.clear();
     sms.text = text;
     return sms;
+}
+
+// Polls until the condition holds or the deadline passes.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within)
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -207,6 +222,30 @@ TEST_F(ModemManagerRouteTest, ARefusedSendFailsWithModemManagersReason)
     EXPECT_TRUE(route().Send(message("poi"), SendSettings{}).IsSent());
     route().EndRun();
     EXPECT_EQ(m_sim->sent().size(), 1u);
+}
+
+TEST_F(ModemManagerRouteTest, AnUnansweredSendIsNeverTriedAgain)
+{
+    m_sim->addModem();
+    options("SendTimeout=5\n");
+    m_sim->holdSends(true);
+    route().BeginRun();
+    // No answer in time: it may have gone out, so it fails rather than waits.
+    const RouteOutcome late = route().Send(message("muto"), SendSettings{});
+    EXPECT_EQ(late.kind, RouteOutcome::Kind::FailedForGood);
+    EXPECT_EQ(late.reason, StringTable::text(40911));
+
+    // Stopped while ModemManager is still at it: the wait ends soon, and the message fails too.
+    auto pending =
+        std::async(std::launch::async, [this] { return route().Send(message("fermato"), SendSettings{}); });
+    ASSERT_TRUE(eventually([this] { return m_sim->sendCalls() == 2; }, std::chrono::seconds(5)));
+    route().Cancel();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    const RouteOutcome stopped = pending.get();
+    EXPECT_EQ(stopped.kind, RouteOutcome::Kind::FailedForGood);
+    EXPECT_EQ(stopped.reason, StringTable::text(40912));
+    route().EndRun();
+    EXPECT_EQ(m_sim->sendCalls(), 2);
 }
 
 TEST_F(ModemManagerRouteTest, TheServiceLeavingMidRunKeepsTheRestWaiting)

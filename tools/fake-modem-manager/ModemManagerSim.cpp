@@ -100,6 +100,14 @@ QString interfaceXml(const QString& name)
         if (m.hasMatch())
             return m.captured(0);
     }
+    if (name == kObjectManager)
+        return QStringLiteral("<interface name=\"%1\"><method name=\"GetManagedObjects\">"
+                              "<arg name=\"objects\" type=\"a{oa{sa{sv}}}\" direction=\"out\"/></method>"
+                              "<signal name=\"InterfacesAdded\"><arg name=\"object\" type=\"o\"/>"
+                              "<arg name=\"interfaces\" type=\"a{sa{sv}}\"/></signal>"
+                              "<signal name=\"InterfacesRemoved\"><arg name=\"object\" type=\"o\"/>"
+                              "<arg name=\"interfaces\" type=\"as\"/></signal></interface>")
+            .arg(name);
     return QStringLiteral("<interface name=\"%1\"/>").arg(name);
 }
 
@@ -127,6 +135,7 @@ struct ModemManagerSim::Model
     std::optional<unsigned> deliverOnSend;
     int sendCalls = 0;
     int sentCount = 0;
+    bool holdSends = false;
 
     Message* message(const std::string& path)
     {
@@ -152,9 +161,12 @@ public:
     {
         bool leave = false;
         std::vector<QDBusMessage> emitted;
+        m_hold = false;
         const QDBusMessage reply = answer(message, emitted, leave);
         for (const QDBusMessage& s : emitted)
             connection.send(s);
+        if (m_hold)
+            return true; // never answered: the caller's wait runs out
         connection.send(reply);
         if (leave)
             QDBusConnection(connection).unregisterService(QLatin1String(kService));
@@ -347,6 +359,10 @@ private:
                       bool& leave)
     {
         ++m_model->sendCalls;
+        if (m_model->holdSends) {
+            m_hold = true;
+            return {};
+        }
         if (m_model->refuseCount != 0) {
             if (m_model->refuseCount > 0)
                 --m_model->refuseCount;
@@ -376,6 +392,7 @@ private:
     }
 
     std::shared_ptr<Model> m_model;
+    bool m_hold = false;
 };
 
 ModemManagerSim::ModemManagerSim(const std::string& busAddress) : m_model(std::make_shared<Model>())
@@ -453,6 +470,12 @@ void ModemManagerSim::refuseSends(int count, const std::string& errorName, const
     m_model->refuseCount = count;
     m_model->refuseName = errorName;
     m_model->refuseMessage = message;
+}
+
+void ModemManagerSim::holdSends(bool hold)
+{
+    std::lock_guard lock(m_model->mutex);
+    m_model->holdSends = hold;
 }
 
 void ModemManagerSim::leaveAfterSends(int n)

@@ -62,6 +62,8 @@ public:
 
     // The next count Send calls (negative: every one) are answered with this D-Bus error.
     void refuseSends(int count, const std::string& errorName, const std::string& message);
+    // Send calls get no answer at all (the message's fate unknown to the caller).
+    void holdSends(bool hold);
     // Once the n-th message is sent, the service leaves the bus (the objects stay, the name goes).
     void leaveAfterSends(int n);
     // Each sent message gets this DeliveryState at once (a TP-Status); none: no report comes.
