@@ -311,12 +311,14 @@ TEST_F(ModemManagerRouteTest, DeliveryStatesReachTheReports)
     const auto sent = m_sim->sent();
     ASSERT_EQ(sent.size(), 3u);
 
-    m_sim->setDeliveryState(sent[0].path, 0x00); // delivered
-    m_sim->setDeliveryState(sent[1].path, 0x20); // the centre keeps trying
+    m_sim->setDeliveryState(sent[0].path, 0x00, "2027-01-03T08:00:00+01:00"); // delivered
+    m_sim->setDeliveryState(sent[1].path, 0x20);                              // the centre keeps trying
     std::vector<DeliveryReport> reports = route().TakeReports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].reference, references[0]);
     EXPECT_EQ(reports[0].state, DeliveryReport::State::Delivered);
+    EXPECT_EQ(reports[0].time, 1798959600); // 07:00 UTC
+    EXPECT_EQ(reports[1].time, 0);          // none given
     EXPECT_EQ(reports[1].reference, references[1]);
     EXPECT_EQ(reports[1].state, DeliveryReport::State::Pending);
     // Only the final one goes; a state already told is not told again.

@@ -235,7 +235,7 @@ private:
         out[QStringLiteral("DeliveryReportRequest")] = sms->deliveryReportRequest;
         out[QStringLiteral("MessageReference")] = QVariant::fromValue(uint(sms->reference));
         out[QStringLiteral("DeliveryState")] = QVariant::fromValue(uint(sms->deliveryState));
-        out[QStringLiteral("DischargeTimestamp")] = QString();
+        out[QStringLiteral("DischargeTimestamp")] = QString::fromStdString(sms->dischargeTime);
         out[QStringLiteral("Storage")] = QVariant::fromValue(uint(2));
         return true;
     }
@@ -490,11 +490,14 @@ void ModemManagerSim::deliverOnSend(std::optional<unsigned> state)
     m_model->deliverOnSend = state;
 }
 
-void ModemManagerSim::setDeliveryState(const std::string& smsPath, unsigned state)
+void ModemManagerSim::setDeliveryState(const std::string& smsPath, unsigned state,
+                                       const std::string& dischargeTime)
 {
     std::lock_guard lock(m_model->mutex);
-    if (Message* m = m_model->message(smsPath))
+    if (Message* m = m_model->message(smsPath)) {
         m->deliveryState = state;
+        m->dischargeTime = dischargeTime;
+    }
 }
 
 void ModemManagerSim::leaveBus()

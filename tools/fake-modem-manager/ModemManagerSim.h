@@ -43,6 +43,7 @@ public:
         unsigned state = 1; // MMSmsState: stored
         unsigned reference = 0;
         unsigned deliveryState = 0x100; // unknown
+        std::string dischargeTime;
         bool sent = false;
     };
 
@@ -68,7 +69,8 @@ public:
     void leaveAfterSends(int n);
     // Each sent message gets this DeliveryState at once (a TP-Status); none: no report comes.
     void deliverOnSend(std::optional<unsigned> state);
-    void setDeliveryState(const std::string& smsPath, unsigned state);
+    // dischargeTime: the DischargeTimestamp (ISO 8601) that comes with it.
+    void setDeliveryState(const std::string& smsPath, unsigned state, const std::string& dischargeTime = {});
     void leaveBus();
 
     // Every message made, in order (the deleted ones too).
