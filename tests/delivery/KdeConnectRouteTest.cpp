@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -258,6 +261,26 @@ TEST_F(KdeConnectRouteTest, RouteSaysThePhoneGivesNoWordOnDelivery)
     EXPECT_NE(route->Comment().find(Cp1252::fromUtf8("non dice se il messaggio è stato consegnato")),
               std::string::npos);
     EXPECT_EQ(KdeConnectRoute::DeliveredToPhoneText(), "Consegnato al telefono");
+}
+
+TEST_F(KdeConnectRouteTest, StopEndsASendThePhoneHasNotAnsweredYet)
+{
+    startFake();
+    auto route = makeRoute();
+    m_fake->holdNextSend();
+    auto sending = std::async(std::launch::async, [&] { return route->Send(message(), {}); });
+    // The call is out once the phone has recorded it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_fake->received().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(m_fake->received().size(), 1u);
+    route->Cancel();
+    ASSERT_EQ(sending.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    const RouteOutcome outcome = sending.get();
+    // The phone may have it already: failed, not left to go again.
+    EXPECT_EQ(outcome.kind, RouteOutcome::Kind::FailedForGood);
+    EXPECT_EQ(outcome.reason, StringTable::filled(40958, {phoneName()}));
+    m_fake->releaseHeld();
 }
 
 TEST_F(KdeConnectRouteTest, StoppedRunSendsNothingMore)

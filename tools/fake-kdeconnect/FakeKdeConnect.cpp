@@ -194,7 +194,13 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         bool leave = false;
-        const QDBusMessage reply = answer(message, leave);
+        bool hold = false;
+        const QDBusMessage reply = answer(message, leave, hold);
+        if (hold) {
+            std::lock_guard lock(m_model->mutex);
+            m_model->held.push_back(reply);
+            return true;
+        }
         if (leave) {
             // Ends as a daemon that quits mid-call: the caller gets no answer.
             QMetaObject::invokeMethod(
@@ -224,7 +230,7 @@ public:
 private:
     bool smsPresent() const { return m_model->paired && m_model->reachable; }
 
-    QDBusMessage answer(const QDBusMessage& message, bool& leave)
+    QDBusMessage answer(const QDBusMessage& message, bool& leave, bool& hold)
     {
         std::lock_guard lock(m_model->mutex);
         const Options& o = m_model->options;
@@ -299,13 +305,13 @@ private:
             if (introspect)
                 return message.createReply(QString::fromStdString(SmsXml(o.form)));
             if (message.interface() == kSmsInterface && message.member() == QLatin1String("sendSms"))
-                return sendSms(message, leave);
+                return sendSms(message, leave, hold);
             return unknownMethod(message);
         }
         return unknownObject(message);
     }
 
-    QDBusMessage sendSms(const QDBusMessage& message, bool& leave)
+    QDBusMessage sendSms(const QDBusMessage& message, bool& leave, bool& hold)
     {
         const QList<QVariant> args = message.arguments();
         Received r;
@@ -329,6 +335,10 @@ private:
             return unknownMethod(message);
         }
         m_model->received.push_back(std::move(r));
+        if (m_model->holdSend) {
+            m_model->holdSend = false;
+            hold = true;
+        }
         if (m_model->leaveOnSend) {
             m_model->leaveOnSend = false;
             leave = true;
@@ -367,6 +377,7 @@ FakeKdeConnect::FakeKdeConnect(const std::string& busAddress, Options options)
 
 FakeKdeConnect::~FakeKdeConnect()
 {
+    releaseHeld();
     leaveBus();
     QMetaObject::invokeMethod(
         m_handler, [this] { QDBusConnection::disconnectFromBus(m_connectionName); },
@@ -381,6 +392,29 @@ void FakeKdeConnect::leaveBus()
 {
     QMetaObject::invokeMethod(
         m_handler, [this] { Handler::Leave(m_connectionName, *m_model); }, Qt::BlockingQueuedConnection);
+}
+
+void FakeKdeConnect::holdNextSend()
+{
+    std::lock_guard lock(m_model->mutex);
+    m_model->holdSend = true;
+}
+
+void FakeKdeConnect::releaseHeld()
+{
+    QMetaObject::invokeMethod(
+        m_handler,
+        [this] {
+            std::vector<QDBusMessage> held;
+            {
+                std::lock_guard lock(m_model->mutex);
+                held.swap(m_model->held);
+            }
+            QDBusConnection bus(m_connectionName);
+            for (const QDBusMessage& reply : held)
+                bus.send(reply);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 bool FakeKdeConnect::onBus() const

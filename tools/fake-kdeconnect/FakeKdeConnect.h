@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     void setPaired(bool paired);
     // The next sendSms is recorded, then the daemon leaves the bus without answering it.
     void leaveOnNextSend();
+    // The next sendSms is recorded and its answer held back until releaseHeld (or the fake's end).
+    void holdNextSend();
+    void releaseHeld();
     // Gives up the name and the connection, as a daemon that ends.
     void leaveBus();
     bool onBus() const;
@@ -75,6 +79,8 @@ private:
         bool reachable = true;
         bool paired = true;
         bool leaveOnSend = false;
+        bool holdSend = false;
+        std::vector<QDBusMessage> held;
         bool onBus = false;
         std::vector<Received> received;
     };
