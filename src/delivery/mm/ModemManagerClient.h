@@ -21,6 +21,7 @@ public:
     static constexpr int kStateFailed = -1;
     static constexpr int kStateLocked = 2;
     static constexpr int kStateDisabled = 3;
+    static constexpr int kStateDisabling = 4;
     static constexpr int kStateEnabling = 5;
     static constexpr int kStateEnabled = 6;
     static constexpr int kStateSearching = 7;

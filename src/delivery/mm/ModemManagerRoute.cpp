@@ -160,7 +160,7 @@ std::optional<RouteOutcome> ModemManagerRoute::readyModem(const Client& client,
         return RouteOutcome::NotNow(StringTable::text(kModemFailedText));
     if (modem.state == Client::kStateLocked)
         return RouteOutcome::NotNow(StringTable::text(kLockedText));
-    if (modem.state == Client::kStateDisabled || modem.state == Client::kStateDisabled + 1)
+    if (modem.state == Client::kStateDisabled || modem.state == Client::kStateDisabling)
         return RouteOutcome::NotNow(StringTable::text(kDisabledText));
     if (modem.state < Client::kStateRegistered)
         return RouteOutcome::NotNow(StringTable::filled(kNotRegisteredText, {stateName(modem.state)}));
