@@ -23,6 +23,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help") {
+            std::printf("usage: fake-kdeconnect [--address BUS] [--form old|new] [--id ID] [--name NAME]\n");
+            return 0;
+        }
         if (arg == "--address" && hasValue)
             address = argv[++i];
         else if (arg == "--form" && hasValue) {
