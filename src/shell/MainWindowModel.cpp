@@ -4,6 +4,8 @@
 #include "common/ProgramVersion.h"
 #include "common/StringTable.h"
 #include "contact/MobileNumber.h"
+#include "delivery/kdeconnect/KdeConnectRoute.h"
+#include "delivery/mm/ModemManagerRoute.h"
 #include "delivery/modem/ModemRoute.h"
 #include "delivery/web/GatewayRoute.h"
 #include "delivery/web/WebServiceCatalog.h"
@@ -102,10 +104,13 @@ void MainWindowModel::BuildRoutes()
     auto modem = std::make_unique<ModemRoute>(m_dataFolder);
     m_modem = modem.get();
     m_routes.Add(std::move(modem));
+    m_routes.Add(std::make_unique<ModemManagerRoute>(m_dataFolder));
+    m_routes.Add(std::make_unique<KdeConnectRoute>(m_dataFolder));
 
     m_webServices.clear();
-    WebServiceCatalog::Result catalog =
-        WebServiceCatalog::Load(m_programFolder, m_dataFolder, {m_gateway->Name(), m_modem->Name()});
+    WebServiceCatalog::Result catalog = WebServiceCatalog::Load(
+        m_programFolder, m_dataFolder,
+        {m_gateway->Name(), m_modem->Name(), ModemManagerRoute::kName, KdeConnectRoute::kName});
     m_routeProblems = std::move(catalog.problems);
     for (WebServiceDescription& service : catalog.services) {
         auto route = std::make_unique<WebServiceRoute>(std::move(service));

@@ -85,7 +85,8 @@ TEST_F(WebServiceMainWindowTest, ABrokenDescriptionIsNamedAtStartUpAndTheOthersA
     std::vector<std::string> names;
     for (const DeliveryRoute* route : window->model().routes().Routes())
         names.push_back(route->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Marrowby", "Modem GSM", "Il mio", "Servizio JSON"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Marrowby", "Modem GSM", "ModemManager",
+                                               "Telefono (KDE Connect)", "Il mio", "Servizio JSON"}));
     EXPECT_EQ(window->model().currentRoute()->Name(), "Servizio JSON");
 }
 

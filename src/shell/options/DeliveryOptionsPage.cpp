@@ -1,11 +1,16 @@
 #include "shell/options/DeliveryOptionsPage.h"
 
 #include "delivery/RouteRegistry.h"
+#include "delivery/kdeconnect/KdeConnectRoute.h"
+#include "delivery/mm/ModemManagerClient.h"
+#include "delivery/mm/ModemManagerRoute.h"
+#include "delivery/mm/ModemManagerSettings.h"
 #include "delivery/modem/ModemRoute.h"
 #include "delivery/web/WebServiceRoute.h"
 #include "platform/SerialPortList.h"
 #include "shell/options/ModemSettingsWidget.h"
 #include "shell/options/OptionsForm.h"
+#include "shell/options/PhoneRouteSettingsWidget.h"
 #include "shell/options/RouteCredentialsWidget.h"
 #include "shell/options/WebServiceSettingsWidget.h"
 #include "widgets/UiText.h"
@@ -28,10 +33,60 @@ namespace {
 constexpr int kReadyText = 40607;
 constexpr int kCheckingText = 40608;
 
+constexpr int kModemChoiceText = 40830;
+constexpr int kPhoneChoiceText = 40834;
+
+RouteSettingsWidget* phoneSettings(const KdeConnectRoute& route)
+{
+    std::vector<PhoneRouteSettingsWidget::Choice> choices;
+    for (const KdeConnectRoute::Phone& phone : route.Phones())
+        choices.emplace_back(phone.id, phone.name);
+    const KdeConnectSettings stored = route.Settings();
+    PhoneRouteSettingsWidget::Values values;
+    values.id = stored.deviceId;
+    values.label = stored.deviceName;
+    return new PhoneRouteSettingsWidget(kPhoneChoiceText, std::move(choices), values, false,
+                                        [&route](const PhoneRouteSettingsWidget::Values& v) {
+                                            KdeConnectSettings s;
+                                            s.deviceId = v.id;
+                                            s.deviceName = v.label;
+                                            return route.SaveSettings(s);
+                                        });
+}
+
+RouteSettingsWidget* modemManagerSettings(const std::string& optionsFile)
+{
+    std::vector<PhoneRouteSettingsWidget::Choice> choices;
+    std::vector<ModemManagerClient::Modem> modems;
+    const ModemManagerClient client(QDBusConnection::systemBus(), 2000);
+    if (client.ServicePresent())
+        client.Modems(modems);
+    for (const ModemManagerClient::Modem& m : modems)
+        choices.emplace_back(m.equipmentIdentifier,
+                             m.manufacturer + " " + m.model + " (" + m.equipmentIdentifier + ")");
+    const ModemManagerSettings stored = ModemManagerSettings::Load(optionsFile, ModemManagerRoute::kName);
+    PhoneRouteSettingsWidget::Values values;
+    values.id = stored.modem;
+    values.validityDays = stored.validityDays;
+    values.deliveryReports = stored.deliveryReports;
+    return new PhoneRouteSettingsWidget(kModemChoiceText, std::move(choices), values, true,
+                                        [optionsFile, stored](const PhoneRouteSettingsWidget::Values& v) {
+                                            ModemManagerSettings s = stored;
+                                            s.modem = v.id;
+                                            s.validityDays = v.validityDays;
+                                            s.deliveryReports = v.deliveryReports;
+                                            return s.Save(optionsFile, ModemManagerRoute::kName);
+                                        });
+}
+
 RouteSettingsWidget* settingsFor(const DeliveryRoute& route, const std::string& dataFolder)
 {
     if (const auto* service = dynamic_cast<const WebServiceRoute*>(&route))
         return new WebServiceSettingsWidget(service->Service(), dataFolder);
+    if (const auto* phone = dynamic_cast<const KdeConnectRoute*>(&route))
+        return phoneSettings(*phone);
+    if (dynamic_cast<const ModemManagerRoute*>(&route))
+        return modemManagerSettings(dataFolder + "/options.ini");
     if (dynamic_cast<const ModemRoute*>(&route))
         return new ModemSettingsWidget(route.Name(), dataFolder + "/options.ini", SerialPortList::Present());
     if (route.Capabilities().needsLogin)
