@@ -5,6 +5,9 @@
 #
 # QUILLON_DEMO_DIR puts the demo program folder elsewhere; QUILLON_RUN_SKIP_BUILD=1 starts what is built;
 # QUILLON_DEMO_MODEM=1 also starts the fake GSM modem and makes the route "Modem GSM" the current one.
+# QUILLON_DEMO_DBUS=1 starts a D-Bus of the demo's own with a fake ModemManager (one registered modem,
+# every report delivered) and a fake KDE Connect daemon (one paired phone), and gives it to Quillon as
+# both its system and its session bus, for the routes "ModemManager" and "Telefono (KDE Connect)".
 set -e
 cd "$(dirname "$0")/.."
 if [ "${QUILLON_RUN_SKIP_BUILD:-0}" != 1 ]; then
@@ -62,7 +65,7 @@ sim=""
 tls_sim=""
 modem=""
 stop_sim() {
-    for pid in $sim $tls_sim $modem; do
+    for pid in $sim $tls_sim $modem $fake_mm $fake_kdc $demo_bus; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -294,6 +297,23 @@ fi
 echo "Messages they receive are recorded in $demo/received.jsonl"
 if [ -n "$modem_device" ]; then
     echo "Demo GSM modem on $modem_device (\"Modem GSM\", the route of new messages; no PIN; delivery reports after 2 s); the messages it takes are recorded in $demo/received-modem.jsonl"
+fi
+if [ "${QUILLON_DEMO_DBUS:-0}" = 1 ]; then
+    bus_info=$(dbus-daemon --session --print-address=1 --print-pid=1 --fork 2>/dev/null || true)
+    demo_bus_address=$(printf '%s\n' "$bus_info" | sed -n 1p)
+    demo_bus=$(printf '%s\n' "$bus_info" | sed -n 2p)
+    if [ -n "$demo_bus_address" ]; then
+        "$root/build/tools/fake-modem-manager/fake-modem-manager" --bus "$demo_bus_address" --deliver 0 \
+            >"$demo/fake-modem-manager.log" 2>&1 &
+        fake_mm=$!
+        "$root/build/tools/fake-kdeconnect/fake-kdeconnect" --address "$demo_bus_address" --name "Telefono demo" \
+            >"$demo/fake-kdeconnect.log" 2>&1 &
+        fake_kdc=$!
+        export DBUS_SESSION_BUS_ADDRESS="$demo_bus_address" DBUS_SYSTEM_BUS_ADDRESS="$demo_bus_address"
+        echo "Demo D-Bus at $demo_bus_address: \"ModemManager\" and \"Telefono (KDE Connect)\" in Configura > Opzioni > Invio; what they take is in $demo/fake-modem-manager.log and $demo/fake-kdeconnect.log"
+    else
+        echo "run.sh: dbus-daemon did not start; the demo goes on without ModemManager and KDE Connect" >&2
+    fi
 fi
 status=0
 QUILLON_HOME="$demo" "$quillon" "$@" || status=$?
