@@ -7,7 +7,7 @@ libcurl4-openssl-dev libssl-dev libcanberra-dev libxcb1-dev libcpp-httplib-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 dbus xvfb xauth openbox sound-theme-freedesktop qt6-translations-l10n python3
 clang llvm libclang-rt-14-dev
-desktop-file-utils appstream dpkg-dev file
+desktop-file-utils appstream dpkg-dev file lintian
 python3-gammu modemmanager-dev"
 missing=""
 for p in $PKGS; do
