@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The installation as a user gets it: `cmake --install` into a scratch prefix and the Debian package
-unpacked into a scratch root.
+unpacked into a scratch root, checked by lintian, and (as root with apt-get) installed and removed.
 
 Checks the layout, the desktop entries and the AppStream metadata with their validators, `--version`
 of every installed program, and that the first start of the installed quillon seeds the user's program
@@ -33,9 +33,11 @@ LAYOUT = [
     "share/applications/quillport.desktop",
     "share/icons/hicolor/scalable/apps/quillon.svg",
     "share/metainfo/it.quillon.Quillon.metainfo.xml",
-    "share/man/man1/quillon.1",
-    "share/man/man1/quillon-send.1",
-    "share/man/man1/quillport.1",
+    "share/man/man1/quillon.1.gz",
+    "share/man/man1/quillon-send.1.gz",
+    "share/man/man1/quillport.1.gz",
+    "share/doc/quillon/copyright",
+    "share/doc/quillon/changelog.gz",
 ]
 
 failures = []
@@ -88,6 +90,52 @@ def check_versions(prefix, version):
     with open(os.path.join(prefix, "share/metainfo/it.quillon.Quillon.metainfo.xml")) as f:
         if f'<release version="{version}"' not in f.read():
             fail(f"the AppStream metadata does not name the release {version}")
+
+
+def check_lintian(deb):
+    """Every error and warning lintian gives counts; its notes (I:, N:) do not."""
+    if shutil.which("lintian") is None:
+        print("SKIP: lintian is not installed: the package is not checked")
+        return
+    result = run(["lintian", "--no-tag-display-limit", deb])
+    tags = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
+    if tags or result.returncode != 0:
+        fail(f"lintian {os.path.basename(deb)} gave {result.returncode}:\n" + "\n".join(tags)
+             + ("" if tags else result.stdout + result.stderr))
+
+
+def check_apt_install(deb, version):
+    """apt-get installs the package with its dependencies and removes it without leaving its files."""
+    if os.geteuid() != 0 or shutil.which("apt-get") is None:
+        print("SKIP: not root or no apt-get: the package is not installed")
+        return
+    state = run(["dpkg-query", "-W", "-f=${Status}", "quillon"]).stdout
+    if "installed" in state and "not-installed" not in state:
+        print("SKIP: quillon is installed on this system already: the package is not installed")
+        return
+    apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=60"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    result = subprocess.run(apt + ["install", os.path.abspath(deb)], capture_output=True, text=True,
+                            timeout=150, env=env)
+    try:
+        if result.returncode != 0:
+            fail("apt-get install failed:\n" + result.stdout + result.stderr)
+            return
+        check_layout("/usr")
+        check_versions("/usr", version)
+        listed = run(["dpkg-query", "-L", "quillon"]).stdout.splitlines()
+        files = [path for path in listed if os.path.isfile(path)]
+        if "/usr/bin/quillon" not in files:
+            fail(f"dpkg does not list /usr/bin/quillon among the package's files: {listed}")
+    finally:
+        removed = subprocess.run(apt + ["remove", "quillon"], capture_output=True, text=True,
+                                 timeout=150, env=env)
+    if removed.returncode != 0:
+        fail("apt-get remove failed:\n" + removed.stdout + removed.stderr)
+        return
+    left = [path for path in files if os.path.exists(path)]
+    if left:
+        fail(f"apt-get remove left: {left}")
 
 
 def check_first_start(prefix, scratch):
@@ -152,6 +200,8 @@ def main():
                 run(["dpkg-deb", "-x", debs[0], root])
                 check_layout(os.path.join(root, "usr"))
                 check_versions(os.path.join(root, "usr"), version)
+                check_lintian(debs[0])
+                check_apt_install(debs[0], version)
     return 1 if failures else 0
 
 
