@@ -1,7 +1,5 @@
 #include "queue/SmsQueue.h"
 
-#include "common/SealedSecret.h"
-
 #include "common/ArchiveReader.h"
 #include "common/ArchiveWriter.h"
 #include "common/Clock.h"
@@ -9,13 +7,12 @@
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
+#include "queue/JournalRecovery.h"
+#include "queue/ListCheckpoint.h"
+#include "queue/ListFileReader.h"
 #include "queue/SmsListFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 
@@ -136,234 +133,51 @@ void SmsQueue::eraseEntry(List list, EntryList::iterator it)
     markChanged(d);
 }
 
-// What reading one file gave.
-struct SmsQueue::FileRead
-{
-    EntryList records;     // the queue's
-    ArchiveList archived;  // the archive's
-    int notSent = 0;       // archive records found in another state than sent (repaired)
-    bool missing = false;  // no file: the first Save creates it
-    bool damaged = false;  // ended early or held a damaged record
-    bool changed = false;  // the records differ from the file (repairs, a stored password)
-    std::string asidePath; // where the damaged file was kept
-    size_t size = 0;
-    UnreadableFile unreadable; // the file exists but could not be read
-};
-
-SmsQueue::FileRead SmsQueue::readListFile(const std::string& path, int32_t now, List list)
-{
-    FileRead r;
-    // Not blocking: something other than a plain file in its place must not hang the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        r.missing = errno == ENOENT;
-        if (!r.missing)
-            r.unreadable = UnreadableFile(path, errno);
-        return r;
-    }
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        r.unreadable = UnreadableFile(path, error);
-        return r;
-    }
-    r.size = static_cast<size_t>(st.st_size);
-    // One read of the whole file; the archive keeps this very buffer as its records' home.
-    ByteArena content;
-    content.reset(r.size);
-    const ssize_t got = FileIo::readFully(fd, content.prepare(r.size), r.size);
-    ::close(fd);
-    if (got < 0) {
-        r.unreadable = UnreadableFile(path, errno);
-        return r;
-    }
-    content.commit(static_cast<size_t>(got));
-
-    // Archive records that must be written anew (an older layout, a password in the clear, a state other
-    // than sent) get their new bytes here, the others are kept where they are in the buffer.
-    struct Pending
-    {
-        uint64_t offset;
-        uint32_t length;
-        int32_t rewritten; // index into rewrites, or -1
-    };
-    std::vector<Pending> pending;
-    std::vector<std::string> rewrites;
-    if (list == List::Archive)
-        pending.reserve(r.size / 200);
-    const std::string_view all = content.view();
-    SmsListFile::Result result;
-    if (list == List::Queue) {
-        result = SmsListFile::ReadAll(all, [&](SmsRecord&& sms, std::string_view) {
-            // An older version wrote the password in the clear; the next Save seals it.
-            if (!sms.password.empty() && !SealedSecret::IsSealed(sms.password))
-                r.changed = true;
-            sms.password = SealedSecret::Open(sms.password);
-            r.records.push_back(Entry{Position::None, std::move(sms)});
-        });
-    } else {
-        // Most records stay as they are in the file and are only passed over here.
-        result = SmsListFile::ScanAll(all, [&](std::string_view bytes, uint8_t state, std::string_view stored,
-                                               SmsRecord* decoded) {
-            const bool clear = decoded
-                                   ? !decoded->password.empty() && !SealedSecret::IsSealed(decoded->password)
-                                   : !stored.empty() && !SealedSecret::IsSealed(std::string(stored));
-            if (clear)
-                r.changed = true; // written anew, sealed
-            if (state != SmsRecord::Sent) {
-                r.changed = true;
-                ++r.notSent;
-            }
-            const uint64_t offset = static_cast<uint64_t>(bytes.data() - all.data());
-            if (!decoded && !clear && state == SmsRecord::Sent) {
-                pending.push_back(Pending{offset, static_cast<uint32_t>(bytes.size()), -1});
-                return;
-            }
-            SmsRecord sms;
-            if (decoded) {
-                sms = std::move(*decoded);
-                sms.password = SealedSecret::Open(sms.password);
-            } else {
-                ArchiveList::Decode(bytes, sms); // the same bytes were just passed over whole
-            }
-            sms.state = SmsRecord::Sent;
-            pending.push_back(Pending{offset, 0, static_cast<int32_t>(rewrites.size())});
-            rewrites.push_back(ArchiveList::Encode(sms));
-        });
-    }
-    if (list == List::Archive) {
-        r.archived.reserve(pending.size());
-        r.archived.Adopt(std::move(content));
-        for (const Pending& p : pending) {
-            if (p.rewritten < 0)
-                r.archived.AppendAt(0, p.offset, p.length);
-            else
-                r.archived.Append(0, rewrites[static_cast<size_t>(p.rewritten)]);
-        }
-    }
-    r.damaged = result == SmsListFile::Result::Damaged;
-    if (r.damaged)
-        r.asidePath = SmsListFile::KeepAside(path, now);
-    return r;
-}
-
-std::vector<SendJournal::Step> SmsQueue::recoverJournal(UnreadableFile& unreadable)
-{
-    // Steps that cannot be read may hold a commit or messages already sent: nothing is touched.
-    if (const int error = UnreadableFile::ProbeError(m_journal.Path()); error != 0) {
-        unreadable = UnreadableFile(m_journal.Path(), error);
-        return {};
-    }
-    std::vector<SendJournal::Step> steps = SendJournal::Read(m_journal.Path());
-    uint32_t committed = 0;
-    for (const SendJournal::Step& step : steps) {
-        if (step.kind == SendJournal::Kind::Commit)
-            committed = step.ordinal;
-    }
-    if (committed != 0) {
-        // Both new files were whole before the commit was written: put them in place.
-        for (List list : kBothLists) {
-            const uint32_t bit = list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile;
-            if ((committed & bit) && FileIo::exists(newFilePath(list)) &&
-                !FileIo::renameDurable(newFilePath(list), FilePath(list))) {
-                // Something in the file's place: the journal and the new file wait for the next start.
-                unreadable = UnreadableFile(FilePath(list), errno != 0 ? errno : EIO);
-            }
-        }
-        if (!unreadable.IsSet())
-            m_journal.Remove();
-        return {};
-    }
-    // New files without a commit were cut short: the files in place are the ones the steps name.
-    for (List list : kBothLists)
-        ::unlink(newFilePath(list).c_str());
-    return steps;
-}
-
-void SmsQueue::replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive)
-{
-    std::vector<EntryList::iterator> byOrdinal;
-    byOrdinal.reserve(queue.records.size());
-    for (auto it = queue.records.begin(); it != queue.records.end(); ++it)
-        byOrdinal.push_back(it);
-    std::vector<bool> gone(byOrdinal.size(), false);
-    for (const SendJournal::Step& step : steps) {
-        // A step naming a record the file does not hold (a damaged file read short) has nothing to act on.
-        if (step.ordinal >= byOrdinal.size() || gone[step.ordinal])
-            continue;
-        SmsRecord& sms = byOrdinal[step.ordinal]->sms;
-        switch (step.kind) {
-        case SendJournal::Kind::Sending:
-            sms.state = SmsRecord::Sending;
-            break;
-        case SendJournal::Kind::Failed:
-            sms.state = SmsRecord::Failed;
-            break;
-        case SendJournal::Kind::Sent: {
-            // The step holds the record as the archive file does.
-            SmsRecord archived;
-            if (!ArchiveList::Decode(step.data, archived))
-                break;
-            if (archived.state == SmsRecord::Sent) {
-                archive.archived.Append(0, step.data);
-            } else {
-                archived.state = SmsRecord::Sent;
-                archive.archived.Append(0, ArchiveList::Encode(archived));
-            }
-            gone[step.ordinal] = true;
-            break;
-        }
-        case SendJournal::Kind::Commit:
-            break;
-        }
-    }
-    for (size_t i = 0; i < byOrdinal.size(); ++i) {
-        if (gone[i])
-            queue.records.erase(byOrdinal[i]);
-    }
-    queue.changed = true;
-    archive.changed = true;
-}
-
 void SmsQueue::Load()
 {
     const int32_t now = nowSeconds();
     std::unique_lock disk(m_diskMutex);
     UnreadableFile journalKept;
-    const std::vector<SendJournal::Step> steps = recoverJournal(journalKept);
-    FileRead queue = readListFile(FilePath(List::Queue), now, List::Queue);
-    FileRead archive = readListFile(FilePath(List::Archive), now, List::Archive);
+    const std::vector<SendJournal::Step> steps =
+        JournalRecovery(m_journal, FilePath(List::Queue), FilePath(List::Archive)).Recover(journalKept);
+    ListFileReader::Content queue =
+        ListFileReader::Read(FilePath(List::Queue), now, ListFileReader::Layout::Queue);
+    ListFileReader::Content archive =
+        ListFileReader::Read(FilePath(List::Archive), now, ListFileReader::Layout::Archive);
     // The journal's steps name the files as they are on disk: when one of them cannot be read they are
     // not folded in, and neither file is written in this run (the steps still act on the lists in memory,
     // so nothing goes out twice). The next start finds files and journal as they were.
     if (!journalKept.IsSet() && !steps.empty())
         journalKept = queue.unreadable.IsSet() ? queue.unreadable : archive.unreadable;
-    int64_t ordinal = 0;
-    for (Entry& e : queue.records)
-        e.fileOrdinal = ordinal++;
     if (!steps.empty())
-        replay(steps, queue, archive);
+        JournalRecovery::Replay(steps, queue, archive);
 
     // A message that was going out when the program stopped does not go out again by itself, and the
     // user is told that it may have reached its recipient.
-    for (Entry& e : queue.records) {
-        SmsRecord& sms = e.sms;
-        if (sms.state == SmsRecord::Sending) {
-            sms.state = SmsRecord::Disabled;
+    EntryList queueEntries;
+    for (ListFileReader::QueueRecord& r : queue.records) {
+        Entry& e = queueEntries.emplace_back();
+        e.sms = std::move(r.sms);
+        e.fileOrdinal = r.fileOrdinal;
+        if (e.sms.state == SmsRecord::Sending) {
+            e.sms.state = SmsRecord::Disabled;
             e.interrupted = true;
             queue.changed = true;
         }
     }
+    queue.records.clear();
     const int inconsistent = archive.notSent;
 
     std::vector<List> rewrite;
     {
         Guard lock(*this);
         for (List list : kBothLists) {
-            FileRead& r = list == List::Queue ? queue : archive;
+            ListFileReader::Content& r = list == List::Queue ? queue : archive;
             ListData& d = data(list);
-            d.entries = std::move(r.records);
+            if (list == List::Queue)
+                d.entries = std::move(queueEntries);
+            else
+                d.entries.clear();
             d.loadedSize = r.size;
             d.offLimits = r.unreadable.IsSet() ? r.unreadable : journalKept;
             if (list == List::Archive) {
@@ -407,7 +221,7 @@ void SmsQueue::Load()
         unreadable->TellAtLoad();
     }
     for (List list : kBothLists) {
-        const FileRead& r = list == List::Queue ? queue : archive;
+        const ListFileReader::Content& r = list == List::Queue ? queue : archive;
         if (!r.damaged)
             continue;
         const bool kept = !r.asidePath.empty();
@@ -421,7 +235,7 @@ void SmsQueue::Load()
                         MessageBox::Buttons::Ok);
 }
 
-void SmsQueue::serialize(List list, std::string& out) const
+std::vector<SmsQueue::Position> SmsQueue::serialize(List list, std::string& out) const
 {
     const ListData& d = data(list);
     out.clear();
@@ -432,12 +246,15 @@ void SmsQueue::serialize(List list, std::string& out) const
         count.writeCount(static_cast<uint32_t>(m_archive.size()));
         out += count.bytes();
         m_archive.AppendTo(out);
-        return;
+        return {};
     }
+    std::vector<Position> order;
+    order.reserve(d.entries.size());
     // Records go through a small writer that stays in the cache and is emptied into out now and then.
     ArchiveWriter chunk;
     chunk.writeCount(static_cast<uint32_t>(d.entries.size()));
     for (const Entry& e : d.entries) {
+        order.push_back(e.pos);
         // A message cut short stays "sending" on disk until the user switches it, so that every start
         // brings it back disabled and marked, not only the first.
         if (e.interrupted && e.sms.state == SmsRecord::Disabled) {
@@ -453,6 +270,7 @@ void SmsQueue::serialize(List list, std::string& out) const
         }
     }
     out += chunk.bytes();
+    return order;
 }
 
 std::string SmsQueue::FileBytes(List list) const
@@ -472,6 +290,8 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
     };
     std::vector<Job> jobs;
     uint64_t removals = 0;
+    // The queue records in the order of the file being written: their ordinals once it is in place.
+    std::vector<Position> queueOrder;
     {
         // The lists are copied under the store's lock and written without it, so the other thread is not
         // held up by the disk.
@@ -486,74 +306,46 @@ std::vector<SmsQueue::List> SmsQueue::checkpoint(const std::vector<List>& lists,
                     refused->push_back(list);
                 continue;
             }
-            serialize(list, d.buffer);
+            std::vector<Position> order = serialize(list, d.buffer);
             jobs.push_back({list, d.generation});
             if (list == List::Archive)
                 removals = m_archiveRemovals;
-            if (list == List::Queue) {
-                int64_t ordinal = 0;
-                for (Entry& e : d.entries)
-                    e.pendingOrdinal = ordinal++;
-            }
+            if (list == List::Queue)
+                queueOrder = std::move(order);
         }
     }
     std::vector<List> failed;
     if (jobs.empty())
         return failed;
 
-    const auto access = FileIo::Access::OwnerOnly;
-    if (jobs.size() == 1 && !m_journal.Exists()) {
-        // One file and no journal: a plain replacement is already all or nothing.
-        const Job& job = jobs.front();
-        if (!FileIo::writeFileAtomic(FilePath(job.list), data(job.list).buffer, access))
-            failed.push_back(job.list);
-    } else {
-        // Both files, or a journal whose steps name the files in place: the new files are written beside
-        // them, a commit makes the switch, and only then do they take their places.
-        uint32_t commit = 0;
-        for (const Job& job : jobs) {
-            if (FileIo::writeFileDurable(newFilePath(job.list), data(job.list).buffer, access))
-                commit |= job.list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile;
-            else
-                failed.push_back(job.list);
-        }
-        if (failed.empty() && !m_journal.Append(SendJournal::Kind::Commit, commit)) {
-            for (const Job& job : jobs)
-                failed.push_back(job.list);
-        }
-        if (!failed.empty()) {
-            // Nothing changes on disk; every list stays due for the next Save.
-            for (const Job& job : jobs)
-                ::unlink(newFilePath(job.list).c_str());
-            return failed;
-        }
-        for (const Job& job : jobs) {
-            // After the commit a rename that fails is tried again by the next start, so the journal stays.
-            if (!FileIo::renameDurable(newFilePath(job.list), FilePath(job.list)))
-                failed.push_back(job.list);
-        }
-        if (failed.empty())
-            m_journal.Remove();
+    std::vector<ListCheckpoint::File> files;
+    for (const Job& job : jobs) {
+        files.push_back({FilePath(job.list), &data(job.list).buffer,
+                         job.list == List::Queue ? SendJournal::kQueueFile : SendJournal::kArchiveFile});
     }
+    const ListCheckpoint::Result result = ListCheckpoint::Write(m_journal, files);
+    for (size_t i : result.failed)
+        failed.push_back(jobs[i].list);
 
-    const bool archiveWritten = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
-        return job.list == List::Archive && std::find(failed.begin(), failed.end(), job.list) == failed.end();
-    });
+    const bool archiveWritten = std::any_of(result.written.begin(), result.written.end(),
+                                            [&](size_t i) { return jobs[i].list == List::Archive; });
     if (archiveWritten && removals != m_compactedRemovals) {
         compactReferences(data(List::Archive).buffer);
         m_compactedRemovals = removals;
     }
 
     Guard lock(*this);
-    for (const Job& job : jobs) {
-        if (std::find(failed.begin(), failed.end(), job.list) != failed.end())
-            continue;
-        ListData& d = data(job.list);
-        d.savedGeneration = job.generation;
-        if (job.list == List::Queue) {
-            for (Entry& e : d.entries) {
-                e.fileOrdinal = e.pendingOrdinal;
-                e.pendingOrdinal = -1;
+    for (size_t i : result.written) {
+        ListData& d = data(jobs[i].list);
+        d.savedGeneration = jobs[i].generation;
+        if (jobs[i].list == List::Queue) {
+            // Records added since the copy are not in the file.
+            for (Entry& e : d.entries)
+                e.fileOrdinal = -1;
+            for (size_t ordinal = 0; ordinal < queueOrder.size(); ++ordinal) {
+                if (auto found = d.index.find(static_cast<uint64_t>(queueOrder[ordinal]));
+                    found != d.index.end())
+                    found->second->fileOrdinal = static_cast<int64_t>(ordinal);
             }
         }
     }

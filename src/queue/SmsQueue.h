@@ -195,10 +195,8 @@ private:
         SmsRecord sms;
         bool interrupted = false;
         std::string failure;
-        // Its place in the queue file on disk (-1: not there), which the journal's steps name, and its
-        // place in the file being written.
+        // Its place in the queue file on disk (-1: not there), which the journal's steps name.
         int64_t fileOrdinal = -1;
-        int64_t pendingOrdinal = -1;
         // Rises along the queue list, so it orders records of the same time as the list does.
         int64_t order = 0;
         // The key under which it stands in the waiting index, when it does.
@@ -230,21 +228,14 @@ private:
     EntryList::iterator insertEntry(List list, EntryList::iterator before, SmsRecord&& sms);
     void eraseEntry(List list, EntryList::iterator it);
     static void markChanged(ListData& d) { ++d.generation; }
-    void serialize(List list, std::string& out) const;
-    struct FileRead;
-    static FileRead readListFile(const std::string& path, int32_t now, List list);
+    // Returns the queue's records in the order written (nothing for the archive).
+    std::vector<Position> serialize(List list, std::string& out) const;
 
     // Writes the files of the lists that have changes and ends the journal; returns the lists whose file
     // failed. The disk lock must be held.
     // Lists whose file is off limits are left out and added to refused, when given.
     std::vector<List> checkpoint(const std::vector<List>& lists = {List::Queue, List::Archive},
                                  std::vector<List>* refused = nullptr);
-    std::string newFilePath(List list) const { return FilePath(list) + ".new"; }
-    // Brings a journal left by a crash to an end: a committed one finishes its renames (true: nothing to
-    // replay); otherwise its steps are returned for replay onto the files. unreadable: the journal exists but
-    // cannot be read; it is left alone.
-    std::vector<SendJournal::Step> recoverJournal(UnreadableFile& unreadable);
-    static void replay(const std::vector<SendJournal::Step>& steps, FileRead& queue, FileRead& archive);
     bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
     void reportFailures(const std::vector<List>& failed) const;
