@@ -41,11 +41,23 @@ LAYOUT = [
 ]
 
 failures = []
+skipped = []
 
 
 def fail(message):
     failures.append(message)
     print("FAIL:", message)
+
+
+def skip(message):
+    skipped.append(message)
+
+
+def report():
+    """ctest counts the whole test as skipped on a SKIP: line, so a failure leaves them out."""
+    for message in skipped:
+        print("not checked:" if failures else "SKIP:", message)
+    return 1 if failures else 0
 
 
 def run(args, **kwargs):
@@ -71,7 +83,7 @@ def check_validators(prefix):
     }
     for tool, commands in tools.items():
         if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed")
+            skip(f"{tool} is not installed")
             continue
         for command in commands:
             result = run(command)
@@ -95,7 +107,7 @@ def check_versions(prefix, version):
 def check_lintian(deb):
     """Every error and warning lintian gives counts; its notes (I:, N:) do not."""
     if shutil.which("lintian") is None:
-        print("SKIP: lintian is not installed: the package is not checked")
+        skip("lintian is not installed: the package is not checked")
         return
     result = run(["lintian", "--no-tag-display-limit", deb])
     tags = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
@@ -107,11 +119,11 @@ def check_lintian(deb):
 def check_apt_install(deb, version):
     """apt-get installs the package with its dependencies and removes it without leaving its files."""
     if os.geteuid() != 0 or shutil.which("apt-get") is None:
-        print("SKIP: not root or no apt-get: the package is not installed")
+        skip("not root or no apt-get: the package is not installed")
         return
     state = run(["dpkg-query", "-W", "-f=${Status}", "quillon"]).stdout
     if "installed" in state and "not-installed" not in state:
-        print("SKIP: quillon is installed on this system already: the package is not installed")
+        skip("quillon is installed on this system already: the package is not installed")
         return
     apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=60"]
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
@@ -172,7 +184,7 @@ def main():
         result = run(["cmake", "--install", build, "--prefix", prefix])
         if result.returncode != 0:
             fail("cmake --install failed:\n" + result.stdout + result.stderr)
-            return 1
+            return report()
         check_layout(prefix)
         check_validators(prefix)
         check_versions(prefix, version)
@@ -180,7 +192,7 @@ def main():
 
         # The Debian package, unpacked into a root of its own, starts from there too.
         if shutil.which("dpkg-deb") is None:
-            print("SKIP: dpkg-deb is not installed: no package")
+            skip("dpkg-deb is not installed: no package")
         else:
             packages = os.path.join(scratch, "packages")
             result = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
@@ -202,7 +214,7 @@ def main():
                 check_versions(os.path.join(root, "usr"), version)
                 check_lintian(debs[0])
                 check_apt_install(debs[0], version)
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":
