@@ -1,15 +1,14 @@
 #include "queue/SmsQueue.h"
 
-#include "common/ArchiveReader.h"
-#include "common/ArchiveWriter.h"
 #include "common/Clock.h"
-#include "common/Cp1252.h"
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/StringTable.h"
 #include "queue/JournalRecovery.h"
 #include "queue/ListCheckpoint.h"
 #include "queue/ListFileReader.h"
+#include "queue/ListFileWriter.h"
+#include "queue/LoadReport.h"
 #include "queue/SmsListFile.h"
 
 #include <algorithm>
@@ -24,26 +23,6 @@ constexpr SmsQueue::List kBothLists[] = {SmsQueue::List::Queue, SmsQueue::List::
 
 // Room between neighbours, so that a record put between two others rarely renumbers the queue.
 constexpr int64_t kOrderStep = int64_t(1) << 20;
-
-// The text with %1 and %2 replaced in one pass (a path may hold a "%" of its own).
-std::string fillIn(const std::string& text, const std::string& first, const std::string& second)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-            out += text[++i] == '1' ? first : second;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string withoutTrailingSlash(std::string folder)
 {
@@ -166,7 +145,6 @@ void SmsQueue::Load()
         }
     }
     queue.records.clear();
-    const int inconsistent = archive.notSent;
 
     std::vector<List> rewrite;
     {
@@ -213,63 +191,24 @@ void SmsQueue::Load()
     disk.unlock();
     reportFailures(failed);
 
-    std::vector<std::string> told;
-    for (const UnreadableFile* unreadable : {&queue.unreadable, &archive.unreadable, &journalKept}) {
-        if (!unreadable->IsSet() || std::find(told.begin(), told.end(), unreadable->Path()) != told.end())
-            continue;
-        told.push_back(unreadable->Path());
-        unreadable->TellAtLoad();
-    }
-    for (List list : kBothLists) {
-        const ListFileReader::Content& r = list == List::Queue ? queue : archive;
-        if (!r.damaged)
-            continue;
-        const bool kept = !r.asidePath.empty();
-        const std::string text =
-            fillIn(StringTable::text(kept ? kDamagedKeptText : kDamagedNotKeptText),
-                   Cp1252::fromUtf8(FilePath(list)), Cp1252::fromUtf8(fileName(r.asidePath)));
-        MessageBox::ask(text, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
-    }
-    for (int i = 0; i < inconsistent; ++i)
-        MessageBox::ask(kArchiveInconsistentText, kTitleAttenzione, MessageBox::Icon::Warning,
-                        MessageBox::Buttons::Ok);
+    LoadReport::Tell(FilePath(List::Queue), queue, FilePath(List::Archive), archive, journalKept);
 }
 
 std::vector<SmsQueue::Position> SmsQueue::serialize(List list, std::string& out) const
 {
     const ListData& d = data(list);
-    out.clear();
-    out.reserve(d.loadedSize); // growing a buffer of tens of megabytes step by step costs more
     if (list == List::Archive) {
-        // The archive is held in its file layout already.
-        ArchiveWriter count;
-        count.writeCount(static_cast<uint32_t>(m_archive.size()));
-        out += count.bytes();
-        m_archive.AppendTo(out);
+        ListFileWriter::WriteArchive(m_archive, out, d.loadedSize);
         return {};
     }
     std::vector<Position> order;
     order.reserve(d.entries.size());
-    // Records go through a small writer that stays in the cache and is emptied into out now and then.
-    ArchiveWriter chunk;
-    chunk.writeCount(static_cast<uint32_t>(d.entries.size()));
+    ListFileWriter writer(out, d.loadedSize, static_cast<uint32_t>(d.entries.size()));
     for (const Entry& e : d.entries) {
         order.push_back(e.pos);
-        // A message cut short stays "sending" on disk until the user switches it, so that every start
-        // brings it back disabled and marked, not only the first.
-        if (e.interrupted && e.sms.state == SmsRecord::Disabled) {
-            SmsRecord copy = e.sms;
-            copy.state = SmsRecord::Sending;
-            SmsListFile::WriteRecord(copy, chunk);
-        } else {
-            SmsListFile::WriteRecord(e.sms, chunk);
-        }
-        if (chunk.bytes().size() >= 128 * 1024) {
-            out += chunk.bytes();
-            chunk = ArchiveWriter();
-        }
+        writer.Add(e.sms, e.interrupted);
     }
-    out += chunk.bytes();
+    writer.Finish();
     return order;
 }
 
