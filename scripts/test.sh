@@ -1,8 +1,29 @@
 #!/bin/sh
-# Builds and runs every test (set-up included).
+# Builds and runs every test (set-up included). A test that skipped fails the run, since this set-up
+# can run them all; QUILLON_ALLOW_SKIPS=1 lets skips through on a machine that lacks part of it.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ctest --test-dir build --output-on-failure -j "$(nproc)" --output-log "$log"
+# As root the tests of refused permissions skip (platform_tests: an exclusive open does not keep root
+# out of a terminal); they run as an ordinary user.
+root_skips="platform_tests"
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
+unexpected=""
+for name in $skipped; do
+    if [ "$(id -u)" = 0 ] && echo " $root_skips " | grep -q " $name "; then
+        continue
+    fi
+    unexpected="$unexpected $name"
+done
+if [ -n "$unexpected" ]; then
+    echo "Tests skipped:$unexpected" >&2
+    if [ "${QUILLON_ALLOW_SKIPS:-0}" != 1 ]; then
+        echo "They can run here: install what they need, or set QUILLON_ALLOW_SKIPS=1." >&2
+        exit 1
+    fi
+fi
 # The fuzz targets over their seeds and past findings (skipped without clang).
 sh scripts/fuzz.sh

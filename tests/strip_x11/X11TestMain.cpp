@@ -1,6 +1,7 @@
 // The main of the desktop tests: an X server and window manager of their own, then one QApplication on
 // Qt's xcb platform over it.
 #include "X11TestMain.h"
+#include "RunAllTests.h"
 #include "X11Session.h"
 #include "widgets/ItalianInterface.h"
 
@@ -44,5 +45,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     quillon::UseItalianInterface(app);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quillon::test::runAllTests();
 }

@@ -1,4 +1,5 @@
 // The main of every widget test program: one QApplication on the platform CTest chose (offscreen).
+#include "RunAllTests.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
@@ -14,5 +15,5 @@ int main(int argc, char** argv)
     // Tests see what a user sees: the Italian interface.
     quillon::UseItalianInterface(app);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quillon::test::runAllTests();
 }
