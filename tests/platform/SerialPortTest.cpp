@@ -217,7 +217,8 @@ TEST(SerialPortReadLine, OneReadFollowsBytesUntilTheyPauseFor100Ms)
         SerialPort port;
         ASSERT_EQ(port.Open(phone.device(), 9600), 0);
         phone.send("\r\n+CPBR: 2,\"0212345\",129,\"Bo");
-        std::this_thread::sleep_for(50ms); // the first part is waiting when the read starts
+        // The first part is waiting when the read starts.
+        ASSERT_EQ(port.WaitForData(std::chrono::steady_clock::now() + 5s), SerialPort::Wait::Readable);
         phone.sendLater({{c.gap, "b\"\r\n"}});
         std::string line;
         EXPECT_EQ(port.ReadLine(line), c.lineAtFirstRead);

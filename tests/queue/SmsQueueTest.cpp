@@ -15,11 +15,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#ifdef __linux__
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace quillon;
 using quillon::test::bytesOf;
@@ -818,6 +823,42 @@ TEST_F(SmsQueueTest, AddsMovesAndSavesFromSeveralThreadsStayConsistent)
     EXPECT_EQ(readAll(archivePath()), q.FileBytes(List::Archive));
 }
 
+bool pollUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+long currentThreadId()
+{
+#ifdef __linux__
+    return static_cast<long>(syscall(SYS_gettid));
+#else
+    return 1;
+#endif
+}
+
+// A thread blocked on a lock sleeps in the kernel; elsewhere its having started is the best sign.
+bool threadIsWaiting(long id)
+{
+    if (id == 0)
+        return false;
+#ifdef __linux__
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+#else
+    return true;
+#endif
+}
+
 TEST_F(SmsQueueTest, AddsFromTwoThreadsKeepTheQueueSortedAndAGuardHoldsTheOtherThreadBack)
 {
     SmsQueue q(dir.path());
@@ -836,13 +877,22 @@ TEST_F(SmsQueueTest, AddsFromTwoThreadsKeepTheQueueSortedAndAGuardHoldsTheOtherT
         ASSERT_LE(all[i - 1].dueTime, all[i].dueTime) << i;
 
     std::thread late;
+    std::atomic<long> lateThreadId{0};
+    std::atomic<bool> lateAdded{false};
     {
         SmsQueue::Guard walk(q);
-        late = std::thread([&] { q.Add(makeSms("late", 0)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        late = std::thread([&] {
+            lateThreadId = currentThreadId();
+            q.Add(makeSms("late", 0));
+            lateAdded = true;
+        });
+        // The other thread has to be waiting before its absence says anything.
+        ASSERT_TRUE(pollUntil([&] { return lateAdded || threadIsWaiting(lateThreadId); }));
+        EXPECT_FALSE(lateAdded);
         EXPECT_EQ(q.Count(List::Queue), 2u * kPerThread);
     }
     late.join();
+    EXPECT_TRUE(lateAdded);
     EXPECT_EQ(q.Count(List::Queue), 2u * kPerThread + 1);
 }
 

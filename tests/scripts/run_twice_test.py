@@ -6,12 +6,25 @@ start ends by itself. Runs the built program on Qt's offscreen platform in a scr
 """
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 from demo_run import ROOT, Demo, answers, demo_env, port_of, read
+
+
+def answers_on_instance_socket(path, timeout=5.0):
+    """A "come to the front" request that gets its one-byte answer."""
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as channel:
+            channel.settimeout(timeout)
+            channel.connect(path)
+            channel.sendall(bytes([1, 0, 0, 0, 0, 0, 0, 0, 0]))  # kind 1, no data
+            return len(channel.recv(1)) == 1
+    except OSError:
+        return False
 
 
 def main():
@@ -27,9 +40,9 @@ def main():
                 print("the first run did not start its simulator")
                 return 1
             deadline = time.time() + 30
-            # The program is up once it listens for a second start on its instance socket.
+            # The program is up once it answers a "come to the front" on its instance socket.
             instance = os.path.join(runtime, "SMSSingleInstance-%d" % os.getuid())
-            while not os.path.exists(instance):
+            while not answers_on_instance_socket(instance):
                 if time.time() > deadline or first.poll() is not None:
                     print("the first run's program did not start")
                     return 1
@@ -45,7 +58,8 @@ def main():
                 failures.append("installation.ini was rewritten")
             if not answers(port):
                 failures.append("the first run's simulator was stopped")
-            if first.poll() is not None:
+            # Still answering after the second start is the first run's sign that it is alive.
+            if not answers_on_instance_socket(instance) or first.poll() is not None:
                 failures.append("the first run ended")
             if second.returncode != 0:
                 failures.append("the second start ended with %d" % second.returncode)
