@@ -121,8 +121,13 @@ TEST(TextLinesFileTest, ShippedFilesAreWindows1252WithCrLf)
 
     // The shipped abbreviations shorten a text and keep longer words out of the short ones' way.
     const std::vector<std::string> substs = TextLinesFile::Read(resources + "substs.txt");
-    for (const std::string& line : substs)
-        EXPECT_GT(line.find(','), 0u) << line;
+    for (const std::string& line : substs) {
+        // A word, a comma and its short form: neither side empty.
+        const size_t comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_GT(comma, 0u) << line;
+        EXPECT_LT(comma + 1, line.size()) << line;
+    }
     EXPECT_EQ(Cp1252::toUtf8(TextCompressor::SubstituteAbbreviations(
                   cp("Ciao, perché non vieni domani per la cena? Comunque ti voglio bene"), substs)),
               "Ciao, xké nn vieni dmn x la cena? cmq tvb");

@@ -10,6 +10,7 @@
 #include "converter/OutlookExpressConverterPage.h"
 #include "widgets/HelpWindow.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,7 +176,17 @@ TEST_F(ConverterWindowTest, EveryPageShowsItsTextsWhole)
         m_window.tabs()->setCurrentIndex(i);
         SCOPED_TRACE(names[i]);
         expectNothingClipped(m_window);
-        EXPECT_FALSE(saveScreenshot(&m_window, QStringLiteral("converter_%1").arg(names[i])).isEmpty());
+        const QString path = saveScreenshot(&m_window, QStringLiteral("converter_%1").arg(names[i]));
+        ASSERT_FALSE(path.isEmpty());
+        // The file shows the page as drawn: the window's size, and more than a blank background.
+        const QImage shot(path);
+        EXPECT_EQ(shot.size(), m_window.grab().size());
+        const QRgb background = shot.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < shot.height() && !drawn; ++y)
+            for (int x = 0; x < shot.width() && !drawn; ++x)
+                drawn = shot.pixel(x, y) != background;
+        EXPECT_TRUE(drawn);
     }
 }
 

@@ -194,8 +194,9 @@ TEST(DefaultRecipientChoicesTest, SortedByTextStartingAtTheLastMatchingContact)
     for (const auto& e : choices.Entries())
         texts.push_back(e.text);
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_LT(texts[0], texts[2]);
-    EXPECT_EQ(texts[3].find("zeno"), 0u) << texts[3];
+    const char* order[] = {"Anna", "Anna", "Mario", "zeno"};
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i].find(order[i]), 0u) << i << ": " << texts[i];
     ASSERT_GE(choices.Initial(), 0);
     // New contacts go to the head of the phonebook: the two Annas are its first and third contacts, and
     // the last of them in phonebook order is the one added first.

@@ -28,8 +28,8 @@
 #include "shell/MainWindowModel.h"
 #include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
-#include "shell/options/RouteCredentialsWidget.h"
 #include "shell/options/OptionsPage.h"
+#include "shell/options/RouteCredentialsWidget.h"
 #include "widgets/CommandIds.h"
 
 #include <QApplication>
@@ -235,7 +235,8 @@ TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
     m_window->queuePage()->worker().Wait();
     const std::string gateway = "http://127.0.0.1:" + std::to_string(m_sim.port());
     EXPECT_EQ(proxy.requests().front().target.rfind(gateway, 0), 0u) << proxy.requests().front().target;
-    EXPECT_TRUE(m_sim.requests().empty() || m_sim.messages().empty());
+    EXPECT_TRUE(m_sim.requests().empty())
+        << "a request went past the proxy: " << m_sim.requests().front().target;
 }
 
 // Every way of connecting holds from the next request after OK, in either direction: through a proxy,

@@ -33,8 +33,7 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QString dir = QStringLiteral(QUILLON_SCREENS_DIR);
     QDir().mkpath(dir);
     const QString path = dir + "/" + name + ".png";
-    widget->grab().save(path);
-    return path;
+    return widget->grab().save(path) ? path : QString();
 }
 
 bool screenshotMessageBox(const std::function<void()>& action, const QString& name,

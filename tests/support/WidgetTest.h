@@ -11,7 +11,8 @@ namespace quillon::test {
 // Processes events until the predicate holds or the time runs out; returns the predicate's last value.
 bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
-// Saves a picture of the widget as build/tests/screens/<name>.png (the folder comes from the build).
+// Saves a picture of the widget as build/tests/screens/<name>.png (the folder comes from the build);
+// returns its path, or an empty string when it could not be saved.
 QString saveScreenshot(QWidget* widget, const QString& name);
 
 // Runs the action with the program's own message boxes in place of the scripted ones: the first box
