@@ -1,4 +1,5 @@
 #include "ConverterGuiSupport.h"
+#include "ScopedEnv.h"
 #include "ScriptedChoosers.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
@@ -69,15 +70,13 @@ TEST(FileConverterPagesTest, AMissingFileNameIsToldAndAChosenFileFillsThePath)
 TEST(FileConverterPagesTest, OmniSmsStartsOnItsFileUnderWineOnlyWhenItIsThere)
 {
     TempDir home;
-    const QByteArray previous = qgetenv("HOME");
-    qputenv("HOME", QByteArray::fromStdString(home.path()));
+    const test::ScopedEnv homeHere("HOME", home.path());
     EXPECT_TRUE(OmniSmsConverterPage().pathEdit()->text().isEmpty());
 
     const std::string folder = home.path() + "/.wine/drive_c/programmi/omnisms3";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     writeAll(folder + "/contacts.ini", "[{-none-}]\r\n");
     EXPECT_EQ(OmniSmsConverterPage().pathEdit()->text().toStdString(), folder + "/contacts.ini");
-    qputenv("HOME", previous);
 }
 
 TEST(FileConverterPagesTest, EachPageSavesTheContactsItReads)

@@ -5,6 +5,7 @@
 #include "message/SmsRecord.h"
 
 #include "GatewaySim.h"
+#include "ScopedEnv.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 
@@ -326,15 +327,12 @@ TEST_F(SendTest, DebugAnswersHideThePasswordAndTheTicket)
 TEST_F(SendTest, DebugAnswersGoToThePrivateTemporaryFolder)
 {
     TempDir tmp;
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     m_provider.SetAnswerFolder("");
-    const bool sent = m_provider.Send(m_engine, exampleMessage(), 1);
-    if (old)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    bool sent = false;
+    {
+        const test::ScopedEnv tmpHere("TMPDIR", tmp.path());
+        sent = m_provider.Send(m_engine, exampleMessage(), 1);
+    }
     ASSERT_TRUE(sent);
 
     const std::string folder = tmp.path() + "/quillon-" + std::to_string(::getuid());

@@ -1,5 +1,6 @@
 #include "shell/ProgramFolder.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -213,14 +214,10 @@ TEST_F(ProgramFolderTest, WithoutAnInstalledFolderTheUserFolderStillWorks)
 
 TEST_F(ProgramFolderTest, EnvironmentOfTheProcess)
 {
-    const char* saved = std::getenv("QUILLON_HOME");
-    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("QUILLON_HOME", (dir.path() + "/from-env").c_str(), 1);
-    const ProgramFolder::Environment e = ProgramFolder::FromProcess(exe());
-    if (before)
-        ::setenv("QUILLON_HOME", before->c_str(), 1);
-    else
-        ::unsetenv("QUILLON_HOME");
+    const ProgramFolder::Environment e = [&] {
+        const test::ScopedEnv home("QUILLON_HOME", dir.path() + "/from-env");
+        return ProgramFolder::FromProcess(exe());
+    }();
 
     EXPECT_EQ(e.quillonHome, dir.path() + "/from-env");
     EXPECT_EQ(e.executableFolder, exe());
