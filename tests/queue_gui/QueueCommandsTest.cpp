@@ -11,6 +11,7 @@
 #include "queue/QueueTree.h"
 #include "settings/Options.h"
 #include "widgets/Choosers.h"
+#include "widgets/UiText.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -84,7 +85,7 @@ private:
 
 void typeDays(DeleteOlderDialog& dialog, const QString& days)
 {
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("c1128"));
+    auto* edit = dialog.findChild<QLineEdit*>(ui::controlName(DeleteOlderDialog::kDaysEdit));
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, days);

@@ -13,6 +13,7 @@
 #include "phonebook/PhoneBook.h"
 #include "settings/Credentials.h"
 #include "settings/Options.h"
+#include "widgets/UiText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -123,7 +124,8 @@ TEST_F(DeliveryOptionsTest, TheCurrentRouteAndARoutesLoginRoundTrip)
 TEST_F(DeliveryOptionsTest, ProvaConnectsToTheGatewayWithoutSending)
 {
     open();
-    QPushButton* check = m_dialog->findChild<QPushButton*>(QStringLiteral("c40606"));
+    QPushButton* check =
+        m_dialog->findChild<QPushButton*>(ui::controlName(DeliveryOptionsPage::kCheckButton));
     ASSERT_NE(check, nullptr);
     check->click();
     ASSERT_TRUE(test::waitUntil([&] { return !page().CheckRunning(); }, 15000));

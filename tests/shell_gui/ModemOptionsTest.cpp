@@ -12,6 +12,7 @@
 #include "delivery/modem/ModemRoute.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
+#include "widgets/UiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,7 +115,7 @@ TEST_F(ModemOptionsTest, ProvaShowsTheModemAsItStands)
     ASSERT_TRUE(s.Save(m_data.file("options.ini"), ModemRoute::kName));
     m_route->SetManagedCheck([](const std::string&) { return false; });
     open();
-    m_dialog->findChild<QPushButton*>(QStringLiteral("c40606"))->click();
+    m_dialog->findChild<QPushButton*>(ui::controlName(DeliveryOptionsPage::kCheckButton))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !page().CheckRunning(); }, 15000));
     const QString shown = page().checkResult()->text();
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Il canale è pronto."))) << shown.toStdString();

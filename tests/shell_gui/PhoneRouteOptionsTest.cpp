@@ -13,6 +13,7 @@
 #include "delivery/mm/ModemManagerSettings.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
+#include "widgets/UiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +83,7 @@ TEST_F(PhoneRouteOptionsTest, ThePhoneIsChosenFromThoseTheDaemonListsAndKept)
     // ModemManager: validity and reports kept in its section.
     PhoneRouteSettingsWidget* mm = settings(1);
     ASSERT_NE(mm, nullptr);
-    m_dialog->findChild<QComboBox*>(QStringLiteral("c40605"))->setCurrentIndex(1);
+    m_dialog->findChild<QComboBox*>(ui::controlName(DeliveryOptionsPage::kRouteBox))->setCurrentIndex(1);
     mm->findChild<QSpinBox*>(QStringLiteral("c%1").arg(PhoneRouteSettingsWidget::kValidityBox))->setValue(7);
     mm->findChild<QCheckBox*>(QStringLiteral("c%1").arg(PhoneRouteSettingsWidget::kReportsBox))
         ->setChecked(true);

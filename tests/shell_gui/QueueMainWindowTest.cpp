@@ -17,6 +17,7 @@
 #include "TempDir.h"
 #include "TestInstallation.h"
 #include "WidgetTest.h"
+#include "widgets/UiText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -87,7 +88,8 @@ TEST_F(QueueMainWindowTest, ComposedMessageIsSentAndCanBeEditedAgain)
     EXPECT_EQ(rows->index(0, 0, waitingFolder).data().toString(), "Franco");
     EXPECT_TRUE(sim.messages().empty());
 
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("c1009")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>(ui::controlName(QueuePage::kSendNowButton)),
+                      Qt::LeftButton);
     const QModelIndex sentFolder = tree->folderIndex(Kind::SentFolder);
     ASSERT_TRUE(waitUntil(
         [&] { return rows->rowCount(sentFolder) == 1 && rows->rowCount(waitingFolder) == 0; }, 20000));

@@ -14,6 +14,7 @@
 #include "TestCertificates.h"
 #include "TestInstallation.h"
 #include "WidgetTest.h"
+#include "widgets/UiText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -105,7 +106,8 @@ TEST_F(WebServiceMainWindowTest, AMessageGoesThroughTheServiceAndKeepsItsId)
     QueuePage* page = window->queuePage();
     QueueTree* tree = page->tree();
     const QAbstractItemModel* rows = tree->model();
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("c1009")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>(ui::controlName(QueuePage::kSendNowButton)),
+                      Qt::LeftButton);
     const QModelIndex sentFolder = tree->folderIndex(Kind::SentFolder);
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount(sentFolder) == 1; }, 20000));
     page->worker().Wait();

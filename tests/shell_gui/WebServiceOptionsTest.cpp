@@ -14,6 +14,7 @@
 #include "phonebook/PhoneBook.h"
 #include "settings/Credentials.h"
 #include "settings/Options.h"
+#include "widgets/UiText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -81,7 +82,7 @@ protected:
     }
     QString prova()
     {
-        m_dialog->findChild<QPushButton*>(QStringLiteral("c40606"))->click();
+        m_dialog->findChild<QPushButton*>(ui::controlName(DeliveryOptionsPage::kCheckButton))->click();
         EXPECT_TRUE(test::waitUntil([&] { return !page().CheckRunning(); }, 15000));
         return page().checkResult()->text();
     }
