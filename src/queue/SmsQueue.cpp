@@ -2,13 +2,12 @@
 
 #include "common/Clock.h"
 #include "common/FileIo.h"
-#include "common/MessageBox.h"
-#include "common/StringTable.h"
 #include "queue/JournalRecovery.h"
 #include "queue/ListCheckpoint.h"
 #include "queue/ListFileReader.h"
 #include "queue/ListFileWriter.h"
 #include "queue/LoadReport.h"
+#include "queue/SaveNotices.h"
 #include "queue/SmsListFile.h"
 
 #include <algorithm>
@@ -304,18 +303,11 @@ void SmsQueue::compactReferences(std::string_view archiveBytes)
     m_references.Compact(live);
 }
 
-namespace {
-thread_local SmsQueue::HeldNotices* tl_held = nullptr;
-}
-
-SmsQueue::HeldNotices::HeldNotices() : m_outer(tl_held)
-{
-    tl_held = this;
-}
+SmsQueue::HeldNotices::HeldNotices() : m_outer(SaveNotices::Hold(&m_notices)) {}
 
 SmsQueue::HeldNotices::~HeldNotices()
 {
-    tl_held = m_outer;
+    SaveNotices::Hold(m_outer);
 }
 
 std::vector<SendNotice> SmsQueue::HeldNotices::Take()
@@ -325,28 +317,16 @@ std::vector<SendNotice> SmsQueue::HeldNotices::Take()
 
 void SmsQueue::reportRefused(const std::vector<List>& refused) const
 {
-    std::vector<std::string> told;
-    for (List list : refused) {
-        const UnreadableFile& offLimits = data(list).offLimits;
-        if (std::find(told.begin(), told.end(), offLimits.Path()) != told.end())
-            continue;
-        told.push_back(offLimits.Path());
-        if (tl_held)
-            tl_held->m_notices.push_back({SendNotice::Kind::SaveRefused, offLimits.SaveRefusedText()});
-        else
-            offLimits.TellSaveRefused();
-    }
+    std::vector<const UnreadableFile*> files;
+    for (List list : refused)
+        files.push_back(&data(list).offLimits);
+    SaveNotices::TellRefused(files);
 }
 
 void SmsQueue::reportFailures(const std::vector<List>& failed) const
 {
-    for (List list : failed) {
-        const int text = list == List::Queue ? kQueueSaveFailedText : kArchiveSaveFailedText;
-        if (tl_held)
-            tl_held->m_notices.push_back({SendNotice::Kind::SaveFailed, StringTable::text(text)});
-        else
-            MessageBox::ask(text, kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
-    }
+    for (List list : failed)
+        SaveNotices::TellFailed(list == List::Queue ? kQueueSaveFailedText : kArchiveSaveFailedText);
 }
 
 bool SmsQueue::Save()

@@ -54,9 +54,8 @@ public:
         std::vector<SendNotice> Take();
 
     private:
-        friend class SmsQueue;
         std::vector<SendNotice> m_notices;
-        HeldNotices* m_outer;
+        std::vector<SendNotice>* m_outer; // where the notices went before
     };
 
     enum class List { Queue = 0, Archive = 1 };
