@@ -238,9 +238,16 @@ TEST_F(MarkupLabelTest, APressAndReleaseOffTheLinkOpensNothing)
 
 TEST_F(MarkupLabelTest, ScrollsUpInALoopAndStaysStillWhilePaused)
 {
-    open(QStringLiteral("<font size='15'>line one<br>line two<br>line three</font>"));
+    const QString markup = QStringLiteral("<font size='15'>line one<br>line two<br>line three</font>");
+    open(markup);
     const int before = label.scrollOffset();
-    QTest::qWait(4 * MarkupLabel::kScrollIntervalMs);
+    // A running twin beside it shows the scroll ticks came meanwhile.
+    MarkupLabel twin;
+    twin.resize(label.size());
+    twin.setMarkup(markup);
+    twin.show();
+    const int twinBefore = twin.scrollOffset();
+    ASSERT_TRUE(test::waitUntil([&] { return twin.scrollOffset() >= twinBefore + 3; }));
     EXPECT_EQ(label.scrollOffset(), before);
 
     label.setScrollPaused(false);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -130,7 +131,13 @@ TEST_F(AppBarWindowTest, AnAutoHidingBarLeavesTheScreenFreeAndSlidesOutWhenThePo
 
     // A little off the bar (less than twice the double-click box) it stays; far off, it slides back.
     QCursor::setPos(screen.width() / 2, screen.height() - kThickness - 6);
-    QTest::qWait(2 * AppBarWindow::kHideCheckMs);
+    // The bar's check runs on a timer of this interval started long ago; Qt fires timers in the order
+    // they fall due, so two ticks of one started now come after at least one check of the bar's.
+    QTimer after;
+    int ticks = 0;
+    QObject::connect(&after, &QTimer::timeout, [&] { ++ticks; });
+    after.start(AppBarWindow::kHideCheckMs);
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 2; }));
     EXPECT_EQ(bar->geometry().top(), screen.height() - kThickness);
     QCursor::setPos(screen.center());
     EXPECT_TRUE(waitUntil([&] { return bar->geometry().top() == hiddenTop; }, 3000)) << bar->geometry().top();
