@@ -456,12 +456,13 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
         m_window->CheckTimerTick();
         ASSERT_TRUE(waitUntil([&] { return !m_window->ConnectionProbeRunning(); }));
     }
-    QTest::qWait(200);
     EXPECT_EQ(newsBoxes(), 1);
-    EXPECT_EQ(newsRequests(), 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w))
             w->close();
+    // The window waits for a news check still running as it goes: no request can come after that.
+    m_window.reset();
+    EXPECT_EQ(newsRequests(), 1);
 }
 
 // No NetworkManager here, so no dial-up line: both "Disconnetti automaticamente" boxes, in the dialog and
