@@ -2,13 +2,13 @@
 
 #include "common/Clock.h"
 #include "common/FileIo.h"
-#include "queue/JournalRecovery.h"
 #include "queue/ListCheckpoint.h"
 #include "queue/ListFileReader.h"
 #include "queue/ListFileWriter.h"
 #include "queue/LoadReport.h"
 #include "queue/SaveNotices.h"
 #include "queue/SmsListFile.h"
+#include "queue/StoredLists.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -115,20 +115,10 @@ void SmsQueue::Load()
 {
     const int32_t now = nowSeconds();
     std::unique_lock disk(m_diskMutex);
-    UnreadableFile journalKept;
-    const std::vector<SendJournal::Step> steps =
-        JournalRecovery(m_journal, FilePath(List::Queue), FilePath(List::Archive)).Recover(journalKept);
-    ListFileReader::Content queue =
-        ListFileReader::Read(FilePath(List::Queue), now, ListFileReader::Layout::Queue);
-    ListFileReader::Content archive =
-        ListFileReader::Read(FilePath(List::Archive), now, ListFileReader::Layout::Archive);
-    // The journal's steps name the files as they are on disk: when one of them cannot be read they are
-    // not folded in, and neither file is written in this run (the steps still act on the lists in memory,
-    // so nothing goes out twice). The next start finds files and journal as they were.
-    if (!journalKept.IsSet() && !steps.empty())
-        journalKept = queue.unreadable.IsSet() ? queue.unreadable : archive.unreadable;
-    if (!steps.empty())
-        JournalRecovery::Replay(steps, queue, archive);
+    StoredLists stored = StoredLists::Read(m_journal, FilePath(List::Queue), FilePath(List::Archive), now);
+    ListFileReader::Content& queue = stored.queue;
+    ListFileReader::Content& archive = stored.archive;
+    const UnreadableFile& journalKept = stored.journalKept;
 
     // A message that was going out when the program stopped does not go out again by itself, and the
     // user is told that it may have reached its recipient.
@@ -179,7 +169,7 @@ void SmsQueue::Load()
             // The file holds the list as read unless something was missing, repaired or cut short.
             markChanged(d);
             d.savedGeneration = r.missing || r.changed || r.damaged ? d.generation - 1 : d.generation;
-            if ((!steps.empty() || (r.damaged && !r.asidePath.empty())) && !d.offLimits.IsSet())
+            if ((stored.replayed || (r.damaged && !r.asidePath.empty())) && !d.offLimits.IsSet())
                 rewrite.push_back(list);
         }
     }
