@@ -1,6 +1,6 @@
 #include "platform/ModemManagerPorts.h"
 
-#include "FakeModemManager.h"
+#include "ModemManagerSim.h"
 #include "PrivateBus.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,12 @@ TEST(ModemManagerPorts, AnswersForTheDevicesOfItsModemsOnly)
     QDBusConnection client = bus.connect();
     EXPECT_FALSE(ModemManagerPorts(client).Holds("/dev/ttyUSB2")) << "no ModemManager on the bus";
 
-    test::FakeModemManager manager(bus.address());
+    ModemManagerSim manager(bus.address());
     ASSERT_TRUE(manager.ok());
     EXPECT_FALSE(ModemManagerPorts(client).Holds("/dev/ttyUSB2")) << "no modem yet";
-    manager.addModem({{"cdc-wdm0", 6}, {"ttyUSB2", 3}, {"wwan0", 2}});
+    ModemManagerSim::ModemSpec modem;
+    modem.ports = {{"cdc-wdm0", 6}, {"ttyUSB2", 3}, {"wwan0", 2}};
+    manager.addModem(modem);
     EXPECT_TRUE(ModemManagerPorts(client).Holds("/dev/ttyUSB2"));
     EXPECT_TRUE(ModemManagerPorts(client).Holds("ttyUSB2"));
     EXPECT_FALSE(ModemManagerPorts(client).Holds("/dev/ttyUSB3"));

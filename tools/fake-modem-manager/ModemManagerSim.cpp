@@ -26,6 +26,28 @@ struct SimSignalQuality
     bool recent = true;
 };
 
+struct SimPort
+{
+    QString name;
+    uint kind = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const SimPort& p)
+{
+    arg.beginStructure();
+    arg << p.name << p.kind;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, SimPort& p)
+{
+    arg.beginStructure();
+    arg >> p.name >> p.kind;
+    arg.endStructure();
+    return arg;
+}
+
 struct SimValidity
 {
     uint type = 0;
@@ -70,6 +92,7 @@ using SimObjects = QMap<QDBusObjectPath, SimInterfaces>;
 } // namespace
 
 Q_DECLARE_METATYPE(SimSignalQuality)
+Q_DECLARE_METATYPE(SimPort)
 Q_DECLARE_METATYPE(SimValidity)
 Q_DECLARE_METATYPE(SimInterfaces)
 Q_DECLARE_METATYPE(SimObjects)
@@ -210,6 +233,10 @@ private:
                 out[QStringLiteral("State")] = QVariant::fromValue(int(spec.state));
                 out[QStringLiteral("SignalQuality")] =
                     QVariant::fromValue(SimSignalQuality{spec.signalQuality, true});
+                QList<SimPort> ports;
+                for (const auto& [name, kind] : spec.ports)
+                    ports.push_back({QString::fromStdString(name), kind});
+                out[QStringLiteral("Ports")] = QVariant::fromValue(ports);
                 return true;
             }
             if (interface == kMessaging) {
@@ -404,6 +431,8 @@ ModemManagerSim::ModemManagerSim(const std::string& busAddress) : m_model(std::m
         new QCoreApplication(argc, argv); // Qt DBus wants one; lives as long as the program
     }
     qDBusRegisterMetaType<SimSignalQuality>();
+    qDBusRegisterMetaType<SimPort>();
+    qDBusRegisterMetaType<QList<SimPort>>();
     qDBusRegisterMetaType<SimValidity>();
     qDBusRegisterMetaType<SimInterfaces>();
     qDBusRegisterMetaType<SimObjects>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QThread;
@@ -27,6 +28,8 @@ public:
         std::string model = "Modem di prova";
         int state = 8; // MMModemState: registered
         unsigned signalQuality = 75;
+        // Its "Ports": name and MMModemPortType (3 AT, 6 QMI, 2 net, ...).
+        std::vector<std::pair<std::string, unsigned>> ports{{"ttyUSB2", 3}};
     };
 
     // What one Create asked for, and what became of the message.
