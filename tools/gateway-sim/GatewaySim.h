@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimAccounts.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -174,23 +176,12 @@ public:
     static std::string errorWords(int status);
 
 private:
-    struct Answer;
     bool startServing(const std::string& certFile, const std::string& keyFile, const std::string& host,
                       int port);
     void handle(const httplib::Request& req, httplib::Response& res);
     void handleMessage(const httplib::Request& req, httplib::Response& res, Message m);
-    Answer answerGateway(Message& m);
-    Answer answerForm(Message& m);
-    Answer answerJson(Message& m);
-    Answer answerQuery(Message& m);
-    // An error answer in the page's own form.
-    static Answer failure(const std::string& shape, int status, const std::string& words);
-    static Answer wrongMethod(const std::string& shape, const char* allowed);
-    bool knownAccount(const std::string& login, const std::string& password) const;
-    bool knownKey(const std::string& key) const;
     void handleSite(httplib::Response& res, const std::string& path);
     bool sleepUnlessStopping(int ms);
-    void answerOnSocket(const httplib::Request& req, const Reply& reply, int number);
     void record(const Message& m);
 
     std::unique_ptr<httplib::Server> m_server; // behind the front, on a loopback port of its own
@@ -207,7 +198,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     bool m_stopping = false;
-    std::map<std::string, std::string> m_accounts;
+    SimAccounts m_accounts;
     std::string m_recordFile;
     std::string m_siteFolder;
     Reply m_defaultReply;
