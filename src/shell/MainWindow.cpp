@@ -9,7 +9,6 @@
 #include "compose/ComposePage.h"
 #include "delivery/modem/ModemRoute.h"
 #include "gateway/HttpEngine.h"
-#include "gateway/NewsCheck.h"
 #include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBookFileCommands.h"
 #include "phonebook/PhoneBookPage.h"
@@ -25,12 +24,13 @@
 #include "shell/MainMenu.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MainWindowModel.h"
+#include "shell/PeriodicCheck.h"
 #include "shell/PinDialog.h"
 #include "shell/ProfileChooser.h"
+#include "shell/StripController.h"
 #include "shell/TrayIcon.h"
 #include "shell/options/DeliveryOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
-#include "strip/QuickSendStrip.h"
 #include "widgets/AppIcons.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
@@ -77,9 +77,12 @@ MainWindow::MainWindow(MainWindowStart start)
     connect(m_tray, &TrayIcon::hideRequested, this, &QWidget::hide);
     connect(m_tray, &TrayIcon::command, this, [this](int id) { RouteCommand(id); });
 
-    m_checkTimer = new QTimer(this);
-    m_checkTimer->setObjectName(QStringLiteral("checkTimer"));
-    connect(m_checkTimer, &QTimer::timeout, this, &MainWindow::CheckTimerTick);
+    m_stripControl = std::make_unique<StripController>(StripController::Setup{
+        .model = *m_model,
+        .window = *this,
+        .queuePage = [this] { return m_queuePage; },
+        .postCommand = [this](int id) { PostCommand(id); },
+    });
 
     m_router.SetActivePage([this]() -> CommandTarget* {
         switch (ActivePage()) {
@@ -116,10 +119,9 @@ MainWindow::MainWindow(MainWindowStart start)
 MainWindow::~MainWindow()
 {
     SaveOnExit();
-    destroyStrip();
-    m_checkTimer->stop();
-    if (m_probe.joinable())
-        m_probe.join();
+    m_stripControl->TakeDown();
+    if (m_checks)
+        m_checks->Stop();
     // A request under way (the sender's, the news check's) fails at once.
     m_model->CloseConnections();
     delete m_composePage;
@@ -128,7 +130,8 @@ MainWindow::~MainWindow()
     m_queuePage = nullptr;
     delete m_phoneBookPage;
     m_phoneBookPage = nullptr;
-    m_news.reset();
+    // Waits for a news check still running.
+    m_checks.reset();
 }
 
 bool MainWindow::Initialize()
@@ -166,10 +169,20 @@ bool MainWindow::Initialize()
     m.CheckAutoDisconnect();
     m.ConfigureEngines();
 
-    // 15: the news check.
-    m_news = std::make_unique<NewsCheck>(m.options(), m.newsEngine(), static_cast<NewsPresenter&>(*this),
-                                         m.installation().webSiteHost, m.installation().webSitePort);
-    m_news->ComputeNewsDue();
+    // 15: the news check and the rest of the periodic check.
+    m_checks = std::make_unique<PeriodicCheck>(PeriodicCheck::Setup{
+        .options = m.options(),
+        .connection = m.connection(),
+        .newsEngine = m.newsEngine(),
+        .newsPresenter = *this,
+        .webSiteHost = m.installation().webSiteHost,
+        .webSitePort = m.installation().webSitePort,
+        .startSending =
+            [this](bool knownOnline) {
+                if (m_queuePage)
+                    m_queuePage->StartSending(false, knownOnline);
+            },
+    });
 
     // 16-17: tray icon and pages.
     m_tray->Add();
@@ -183,7 +196,7 @@ bool MainWindow::Initialize()
     createStatusBar();
     // Never smaller than the pages need: a larger font or screen scale makes them wider.
     setMinimumSize(kInitialSize.expandedTo(minimumSizeHint()));
-    m_checkTimer->start(MainWindowModel::kCheckTimerMs);
+    m_checks->Start();
 
     // 23-25: placement, strip, phonebook notifications.
     placeWindow();
@@ -425,8 +438,8 @@ void MainWindow::ShowOptions()
                                                     {SystemPath::shown(m.options().filePath)}),
                                 kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
             }
-            if (m_news)
-                m_news->FollowOptionChange();
+            if (m_checks)
+                m_checks->FollowOptionChange();
             // What the compose page shows of the options holds at once, whichever page is in front.
             if (m_composePage)
                 m_composePage->FollowOptions(!m.templateMessage.recipient.IsSameContact(recipientBefore));
@@ -467,88 +480,12 @@ void MainWindow::reloadActivePage()
 
 void MainWindow::UpdateStrip()
 {
-    MainWindowModel& m = *m_model;
-    if (!m.options().showStrip) {
-        destroyStrip();
-        return;
-    }
-    if (!m_strip) {
-        try {
-            m_strip = new QuickSendStrip(*this, m.phoneBook());
-        } catch (const std::exception&) {
-            // The program goes on without its strip.
-            MessageBox::ask(MainWindowModel::kCannotCreateStripText, 0, MessageBox::Icon::Warning,
-                            MessageBox::Buttons::Ok);
-            return;
-        }
-        m_strip->CreateBar();
-    }
-    m_strip->SetStripState(m.options());
-    m_strip->ArrangeControls();
-    m_strip->show();
-    m.phoneBook().AddObserver(m_strip); // once: a second registration has no effect
-    m_strip->OnPhoneBookChanged();
+    m_stripControl->Update();
 }
 
-void MainWindow::destroyStrip()
+QuickSendStrip* MainWindow::strip() const
 {
-    if (!m_strip)
-        return;
-    m_model->phoneBook().RemoveObserver(m_strip);
-    delete m_strip;
-    m_strip = nullptr;
-}
-
-bool MainWindow::MainWindowVisible() const
-{
-    return isVisible();
-}
-
-const SmsRecord& MainWindow::TemplateMessage()
-{
-    return m_model->templateMessage;
-}
-
-RouteCapabilities MainWindow::RouteCapabilitiesNow() const
-{
-    return m_model->currentCapabilities();
-}
-
-bool MainWindow::DifferentColours() const
-{
-    return m_model->options().differentColors;
-}
-
-void MainWindow::Execute(int commandId)
-{
-    // Later, so that closing the strip never deletes it under its own menu.
-    PostCommand(commandId);
-}
-
-void MainWindow::StripEdgeChanged(int edge)
-{
-    // Where the strip was dragged to stays for the options page and the next start.
-    Options& options = m_model->options();
-    if (options.defPos == edge)
-        return;
-    options.defPos = edge;
-    options.SaveStripEdge();
-}
-
-std::string MainWindow::ProgramAddress() const
-{
-    return m_model->installation().programAddress;
-}
-
-bool MainWindow::QueueQuickMessage(const std::string& text, const MobileNumber& number,
-                                   const std::string& signature)
-{
-    if (!m_queuePage)
-        return false;
-    SmsRecord record = m_model->BuildQuickMessage(text, number, signature, nowSeconds());
-    if (m_model->currentCapabilities().needsLogin)
-        EnsureLogin(m_model->templateMessage, this, m_model->DataFolder());
-    return m_queuePage->AddMessage(record);
+    return m_stripControl->strip();
 }
 
 void MainWindow::SetApplicationTarget(CommandTarget* target)
@@ -628,26 +565,9 @@ bool MainWindow::HandleCommand(int id)
     case CommandId::kCloseProgram:
         closeWithConfirmation();
         return true;
-    case CommandId::kStripAlwaysOnTop:
-    case CommandId::kStripAutoHide: {
-        // In memory only: the options file gets them with the next save of the options.
-        if (!m_strip)
-            return true;
-        Options& options = m_model->options();
-        m_strip->GetStripState(options);
-        if (id == CommandId::kStripAlwaysOnTop)
-            options.alwaysOnTop = !options.alwaysOnTop;
-        else
-            options.autoHide = !options.autoHide;
-        m_strip->SetStripState(options);
-        return true;
-    }
-    case CommandId::kCloseStrip:
-        m_model->options().showStrip = false;
-        UpdateStrip();
-        return true;
     default:
-        return false;
+        // The strip's own commands, and nothing for the others.
+        return m_stripControl->HandleCommand(id);
     }
 }
 
@@ -787,40 +707,13 @@ bool MainWindow::HandOver(uint32_t kind, const QByteArray& data)
 
 void MainWindow::CheckTimerTick()
 {
-    if (m_probing)
-        return;
-    const Options& o = m_model->options();
-    const bool newsDue = m_news && m_news->newsDue();
-    ConnectionControl* connection = m_model->connection();
-    if (!MainWindowModel::TickNeedsConnection(newsDue, o.sendJustConnected) || !connection) {
-        applyTick(!connection);
-        return;
-    }
-    // The question may take seconds (a probe of the web site): the window keeps answering meanwhile.
-    m_probing = true;
-    if (m_probe.joinable())
-        m_probe.join();
-    m_probe = std::thread([this, connection] {
-        const bool connected = connection->IsConnected();
-        QMetaObject::invokeMethod(
-            this,
-            [this, connected] {
-                m_probing = false;
-                applyTick(connected);
-            },
-            Qt::QueuedConnection);
-    });
+    if (m_checks)
+        m_checks->Tick();
 }
 
-void MainWindow::applyTick(bool connected)
+bool MainWindow::ConnectionProbeRunning() const
 {
-    const Options& o = m_model->options();
-    const bool newsDue = m_news && m_news->newsDue();
-    const auto decision = MainWindowModel::DecideTick(newsDue, o.sendJustConnected, o.useTimer, connected);
-    if (decision.startNews)
-        m_news->StartIfDue([] { return true; });
-    if (decision.startSending && m_queuePage)
-        m_queuePage->StartSending(false, decision.knownOnline);
+    return m_checks && m_checks->ProbeRunning();
 }
 
 // --- News ---

@@ -3,26 +3,21 @@
 #include "gateway/NewsPresenter.h"
 #include "queue/TrayState.h"
 #include "shell/CommandRouter.h"
-#include "strip/QuickSendHost.h"
 #include "widgets/CommandTarget.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 class QTabWidget;
-class QTimer;
 
 namespace quillon {
 
 class SmsRecord;
-class MobileNumber;
 class ComposePage;
 class ConnectionControl;
 class PhoneBookPage;
@@ -31,13 +26,14 @@ class MainMenu;
 class MainStatusBar;
 class MainWindowModel;
 class PinPrompt;
-class NewsCheck;
 class Options;
 class PhoneBook;
+class PeriodicCheck;
 class PhoneBookFileCommands;
 class QueuePage;
 class QuickSendStrip;
 class SoundPlayer;
+class StripController;
 class TrayIcon;
 struct SmsCounters;
 
@@ -51,10 +47,10 @@ struct MainWindowStart
     std::function<std::unique_ptr<ConnectionControl>()> makeConnection;
 };
 
-// The program's only top-level window: the three pages in a tabbed sheet, the menus, the status bar,
-// the tray icon and the periodic check. It owns the options, the phonebook and the template message
-// through its model, and saves the user's state when it closes.
-class MainWindow : public QMainWindow, public CommandTarget, public QuickSendHost, private NewsPresenter
+// The program's only top-level window: the three pages in a tabbed sheet, the menus, the status bar
+// and the tray icon, with the desktop strip and the periodic check beside it. It owns the options, the
+// phonebook and the template message through its model, and saves the user's state when it closes.
+class MainWindow : public QMainWindow, public CommandTarget, private NewsPresenter
 {
     Q_OBJECT
 public:
@@ -113,11 +109,9 @@ public:
     void UpdateStrip();
     // "Opzioni": the options dialog; on OK the changes are saved and take effect at once.
     void ShowOptions();
-    // The strip's message to one number; true when it was queued.
-    bool QueueQuickMessage(const std::string& text, const MobileNumber& number,
-                           const std::string& signature) override;
     // The desktop strip while it is shown.
-    QuickSendStrip* strip() const { return m_strip; }
+    QuickSendStrip* strip() const;
+    StripController& stripController() { return *m_stripControl; }
     // The application's part of the routing (the about box and such); not owned.
     void SetApplicationTarget(CommandTarget* target);
 
@@ -126,10 +120,11 @@ public:
 
     // The state at the end: phonebook, sent count, tray icon, window placement. Runs once.
     void SaveOnExit();
-    // One tick of the periodic check; the connection question, when needed, runs on a thread of its
-    // own and the decision follows on this thread.
+    // The periodic check; null before Initialize.
+    PeriodicCheck* periodicCheck() const { return m_checks.get(); }
+    // One tick of the periodic check now.
     void CheckTimerTick();
-    bool ConnectionProbeRunning() const { return m_probing; }
+    bool ConnectionProbeRunning() const;
 
 signals:
     // The window accepted to close (the program ends with it).
@@ -145,23 +140,12 @@ protected:
 private:
     void ShowNews(const std::string& title, const std::string& text) override;
 
-    // What the strip asks of the window.
-    bool MainWindowVisible() const override;
-    const SmsRecord& TemplateMessage() override;
-    RouteCapabilities RouteCapabilitiesNow() const override;
-    bool DifferentColours() const override;
-    void Execute(int commandId) override;
-    void StripEdgeChanged(int edge) override;
-    std::string ProgramAddress() const override;
-    void destroyStrip();
-
     void createPages();
     void reloadActivePage();
     // "Da cellulare": the phone's contacts go to the end of the phonebook.
     void importFromPhone();
     void createStatusBar();
     void placeWindow();
-    void applyTick(bool connected);
     void closeWithConfirmation();
     void showHelp();
     void openHomePage();
@@ -169,7 +153,8 @@ private:
 
     MainWindowStart m_start;
     std::unique_ptr<MainWindowModel> m_model;
-    std::unique_ptr<NewsCheck> m_news;
+    std::unique_ptr<PeriodicCheck> m_checks;
+    std::unique_ptr<StripController> m_stripControl;
     // The SIM's PIN, asked on this window's thread for the modem route.
     std::unique_ptr<PinPrompt> m_pinPrompt;
     MainMenu* m_menu = nullptr;
@@ -181,14 +166,8 @@ private:
     PhoneBookPage* m_phoneBookPage = nullptr;
     // The compose page's beep after queueing.
     std::unique_ptr<SoundPlayer> m_composeSound;
-    QTimer* m_checkTimer = nullptr;
     CommandRouter m_router;
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
-    // A window of its own (no parent): it stays on the desktop while this one hides in the tray.
-    QuickSendStrip* m_strip = nullptr;
-
-    std::thread m_probe;
-    std::atomic<bool> m_probing{false};
     QSize m_normalSize;
     bool m_saved = false;
 };
