@@ -6,7 +6,13 @@
 #include "WidgetTest.h"
 #include "phonebook/PhoneBook.h"
 #include "settings/Options.h"
+#include "shell/options/ConnectionModeOptionsPage.h"
+#include "shell/options/ConnectionOptionsPage.h"
+#include "shell/options/DefaultsOptionsPage.h"
+#include "shell/options/MessageOptionsPage.h"
 #include "shell/options/OptionsPage.h"
+#include "shell/options/SenderOptionsPage.h"
+#include "shell/options/StripOptionsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +104,7 @@ TEST_F(OptionsDialogTest, EightPagesInOrderWithOkAndAnnullaOnly)
 TEST_F(OptionsDialogTest, SenderNameLimitFollowsEveryChange)
 {
     open();
-    auto* name = on<QLineEdit>(OptionsDialog::kSenderPage, 1094);
+    auto* name = on<QLineEdit>(OptionsDialog::kSenderPage, SenderOptionsPage::kNameField);
     const struct
     {
         const char* typed;
@@ -115,7 +121,9 @@ TEST_F(OptionsDialogTest, SenderNameLimitFollowsEveryChange)
     name->setCursorPosition(12);
     QTest::keyClicks(name, QStringLiteral("x"));
     EXPECT_EQ(name->text(), "+3934712345");
-    for (auto [id, length] : {std::pair{1130, 4}, std::pair{1131, 5}, std::pair{1132, 10}})
+    for (auto [id, length] :
+         {std::pair{SenderOptionsPage::kIntPrefField, 4}, std::pair{SenderOptionsPage::kOpPrefField, 5},
+          std::pair{SenderOptionsPage::kNumberField, 10}})
         EXPECT_EQ(on<QLineEdit>(OptionsDialog::kSenderPage, id)->maxLength(), length);
 }
 
@@ -128,8 +136,8 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     open();
 
     // "DebugLevel" 2: both ticked; unticking the first unticks the second; OK gives 0.
-    auto* debug = on<QCheckBox>(OptionsDialog::kConnectionPage, 1102);
-    auto* detailed = on<QCheckBox>(OptionsDialog::kConnectionPage, 1104);
+    auto* debug = on<QCheckBox>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kDebugBox);
+    auto* detailed = on<QCheckBox>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kDetailedDebugBox);
     EXPECT_TRUE(debug->isChecked());
     EXPECT_TRUE(detailed->isChecked());
     debug->click();
@@ -140,16 +148,18 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     EXPECT_EQ(m_dialog->Form().debugLevel, 1);
 
     // Sending by the clock only without "only when connected"; the time only with disconnecting.
-    EXPECT_FALSE(on<QCheckBox>(OptionsDialog::kConnectionPage, 1085)->isEnabled());
-    on<QCheckBox>(OptionsDialog::kConnectionPage, 1103)->click();
-    EXPECT_TRUE(on<QCheckBox>(OptionsDialog::kConnectionPage, 1085)->isEnabled());
-    EXPECT_FALSE(on<QLineEdit>(OptionsDialog::kConnectionPage, 1100)->isEnabled());
-    on<QCheckBox>(OptionsDialog::kConnectionPage, 1086)->click();
-    EXPECT_TRUE(on<QLineEdit>(OptionsDialog::kConnectionPage, 1100)->isEnabled());
+    auto* useTimer = on<QCheckBox>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kUseTimerBox);
+    auto* timeout = on<QLineEdit>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kTimeoutField);
+    EXPECT_FALSE(useTimer->isEnabled());
+    on<QCheckBox>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kSendJustConnectedBox)->click();
+    EXPECT_TRUE(useTimer->isEnabled());
+    EXPECT_FALSE(timeout->isEnabled());
+    on<QCheckBox>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kAutoDisconnectBox)->click();
+    EXPECT_TRUE(timeout->isEnabled());
 
     // "DefPos" 2: neither radio; kept until one is clicked.
-    auto* top = on<QRadioButton>(OptionsDialog::kStripPage, 1119);
-    auto* bottom = on<QRadioButton>(OptionsDialog::kStripPage, 1120);
+    auto* top = on<QRadioButton>(OptionsDialog::kStripPage, StripOptionsPage::kTopRadio);
+    auto* bottom = on<QRadioButton>(OptionsDialog::kStripPage, StripOptionsPage::kBottomRadio);
     EXPECT_FALSE(top->isChecked());
     EXPECT_FALSE(bottom->isChecked());
     EXPECT_EQ(m_dialog->Form().defPos, 2);
@@ -159,11 +169,16 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
     EXPECT_EQ(m_dialog->Form().defPos, 1);
 
     // Proxy fields: only without the system's settings and with "Utilizza proxy".
-    auto* useDefault = on<QCheckBox>(OptionsDialog::kConnectionModePage, 1116);
-    auto* direct = on<QRadioButton>(OptionsDialog::kConnectionModePage, 1147);
-    auto* proxy = on<QRadioButton>(OptionsDialog::kConnectionModePage, 1148);
-    auto* address = on<QLineEdit>(OptionsDialog::kConnectionModePage, 1150);
-    auto* port = on<QLineEdit>(OptionsDialog::kConnectionModePage, 1154);
+    auto* useDefault =
+        on<QCheckBox>(OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kUseDefaultBox);
+    auto* direct =
+        on<QRadioButton>(OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kDirectRadio);
+    auto* proxy =
+        on<QRadioButton>(OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyRadio);
+    auto* address =
+        on<QLineEdit>(OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyAddressField);
+    auto* port =
+        on<QLineEdit>(OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyPortField);
     EXPECT_TRUE(direct->isChecked());
     EXPECT_FALSE(address->isEnabled());
     proxy->click();
@@ -187,18 +202,18 @@ TEST_F(OptionsDialogTest, DebugBoxesStripPositionAndProxyFieldsKeepTheirRules)
 TEST_F(OptionsDialogTest, DefaultsComeFromTheProgramFilesAndThePhonebook)
 {
     open();
-    auto* header = on<QComboBox>(OptionsDialog::kDefaultsPage, 1145);
+    auto* header = on<QComboBox>(OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kHeaderBox);
     ASSERT_EQ(header->count(), 3);
     EXPECT_EQ(header->itemText(0), "");
     EXPECT_EQ(header->itemText(1), "Ciao!");
     EXPECT_EQ(header->currentText(), "Avviso: ");
     // No signatures file: the empty entry alone; the typed text is kept.
-    auto* signature = on<QComboBox>(OptionsDialog::kDefaultsPage, 1134);
+    auto* signature = on<QComboBox>(OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kSignatureBox);
     EXPECT_EQ(signature->count(), 1);
     EXPECT_EQ(signature->currentText(), "a mano");
 
     // The default recipient is not in the phonebook: no choice, and OK empties it.
-    auto* recipient = on<QComboBox>(OptionsDialog::kDefaultsPage, 1147);
+    auto* recipient = on<QComboBox>(OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kRecipientBox);
     ASSERT_EQ(recipient->count(), 3);
     EXPECT_TRUE(recipient->itemText(0).startsWith("Anna"));
     EXPECT_TRUE(recipient->itemText(2).startsWith("Zeno"));
@@ -215,7 +230,7 @@ TEST_F(OptionsDialogTest, AColourButtonOpensTheChooserOnItsColourAndTakesThePick
     m_options.color2 = 0x000000FF; // red, as 0x00BBGGRR
     open();
     test::ScriptedChoosers choosers;
-    auto* button = on<QPushButton>(OptionsDialog::kMessagePage, 1117);
+    auto* button = on<QPushButton>(OptionsDialog::kMessagePage, MessageOptionsPage::kColor2Button);
     choosers.pickedColour = std::nullopt;
     button->click();
     EXPECT_EQ(choosers.openedOnColour, QColor(255, 0, 0));
@@ -229,7 +244,7 @@ TEST_F(OptionsDialogTest, AFieldThatIsNotAWholeNumberKeepsItsPageOpen)
 {
     OptionsDialog& dialog = open();
     dialog.tabs()->setCurrentIndex(OptionsDialog::kConnectionPage);
-    auto* timeout = on<QLineEdit>(OptionsDialog::kConnectionPage, 1100);
+    auto* timeout = on<QLineEdit>(OptionsDialog::kConnectionPage, ConnectionOptionsPage::kTimeoutField);
     timeout->setText(QStringLiteral("dieci"));
 
     ScriptedMessageBox boxes;

@@ -26,10 +26,16 @@
 #include "settings/Credentials.h"
 #include "settings/Options.h"
 #include "shell/MainWindowModel.h"
+#include "shell/options/ConnectionModeOptionsPage.h"
+#include "shell/options/ConnectionOptionsPage.h"
+#include "shell/options/DefaultsOptionsPage.h"
 #include "shell/options/DeliveryOptionsPage.h"
+#include "shell/options/GeneralOptionsPage.h"
+#include "shell/options/MessageOptionsPage.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/RouteCredentialsWidget.h"
+#include "shell/options/SenderOptionsPage.h"
 #include "widgets/CommandIds.h"
 
 #include <QApplication>
@@ -171,7 +177,7 @@ TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
     boxes.verify();
 
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, MessageOptionsPage::kAllowSplittingBox)->click();
         return true;
     });
     EXPECT_GT(m_window->counters().smsCount, 1);
@@ -186,8 +192,9 @@ TEST_F(OptionsMainWindowTest, OkTakesEffectAtOnceAndWritesOnlyWhatChanged)
     // "Annulla" changes nothing, in memory or on disk.
     const std::string file = readAll(options());
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
-        on<QLineEdit>(dialog, OptionsDialog::kSenderPage, 1094)->setText(QStringLiteral("Altro"));
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, MessageOptionsPage::kAllowSplittingBox)->click();
+        on<QLineEdit>(dialog, OptionsDialog::kSenderPage, SenderOptionsPage::kNameField)
+            ->setText(QStringLiteral("Altro"));
         return false;
     });
     EXPECT_TRUE(m_window->options().allowSplitting);
@@ -218,9 +225,12 @@ TEST_F(OptionsMainWindowTest, AProxySetInTheDialogCarriesTheNextRequest)
     GatewaySim proxy;
     ASSERT_TRUE(proxy.start());
     runOptions([&](OptionsDialog& dialog) {
-        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1148)->click();
-        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1150)->setText(QStringLiteral("127.0.0.1"));
-        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyRadio)
+            ->click();
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage,
+                      ConnectionModeOptionsPage::kProxyAddressField)
+            ->setText(QStringLiteral("127.0.0.1"));
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyPortField)
             ->setText(QString::number(proxy.port()));
         return true;
     });
@@ -261,12 +271,16 @@ TEST_F(OptionsMainWindowTest, EveryConnectionModeHoldsFromTheNextRequestAfterOk)
         m_window->queuePage()->worker().Wait();
     };
     const auto throughProxy = [&](OptionsDialog& dialog) {
-        if (auto* useDefault = on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116);
+        if (auto* useDefault = on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage,
+                                             ConnectionModeOptionsPage::kUseDefaultBox);
             useDefault->isChecked())
             useDefault->click();
-        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1148)->click();
-        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1150)->setText(QStringLiteral("127.0.0.1"));
-        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, 1154)
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyRadio)
+            ->click();
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage,
+                      ConnectionModeOptionsPage::kProxyAddressField)
+            ->setText(QStringLiteral("127.0.0.1"));
+        on<QLineEdit>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kProxyPortField)
             ->setText(QString::number(proxy.port()));
         return true;
     };
@@ -277,7 +291,8 @@ TEST_F(OptionsMainWindowTest, EveryConnectionModeHoldsFromTheNextRequestAfterOk)
     EXPECT_EQ(m_sim.messages().size(), 0u);
 
     runOptions([](OptionsDialog& dialog) {
-        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, 1147)->click();
+        on<QRadioButton>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kDirectRadio)
+            ->click();
         return true;
     });
     sendOne(QStringLiteral("Due"));
@@ -290,7 +305,8 @@ TEST_F(OptionsMainWindowTest, EveryConnectionModeHoldsFromTheNextRequestAfterOk)
     EXPECT_EQ(m_sim.messages().size(), 1u);
 
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, 1116)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kConnectionModePage, ConnectionModeOptionsPage::kUseDefaultBox)
+            ->click();
         return true;
     });
     EXPECT_TRUE(m_window->options().useDefault);
@@ -311,9 +327,11 @@ TEST_F(OptionsMainWindowTest, DefaultsChosenInTheDialogShowOnTheComposePageAtOnc
 
     m_window->SetActivePage(MainWindow::kQueuePage);
     runOptions([](OptionsDialog& dialog) {
-        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1134)->setEditText(QStringLiteral(" Mario"));
-        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1145)->setEditText(QStringLiteral("Avviso: "));
-        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1133)->click();
+        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kSignatureBox)
+            ->setEditText(QStringLiteral(" Mario"));
+        on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kHeaderBox)
+            ->setEditText(QStringLiteral("Avviso: "));
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, MessageOptionsPage::kSendCopyToSenderBox)->click();
         return true;
     });
     m_window->SetActivePage(MainWindow::kComposePage);
@@ -335,7 +353,7 @@ TEST_F(OptionsMainWindowTest, DefaultsChosenInTheDialogShowOnTheComposePageAtOnc
     signature->setEditText(QStringLiteral(" Il tuo Mario"));
     copy->setChecked(false);
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1097)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, MessageOptionsPage::kDifferentColorsBox)->click();
         return true;
     });
     EXPECT_EQ(signature->currentText(), QStringLiteral(" Il tuo Mario"));
@@ -366,7 +384,8 @@ TEST_F(OptionsMainWindowTest, ADefaultRecipientChosenInTheDialogIsSelectedOnTheC
     };
 
     runOptions([](OptionsDialog& dialog) {
-        auto* recipients = on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, 1147);
+        auto* recipients =
+            on<QComboBox>(dialog, OptionsDialog::kDefaultsPage, DefaultsOptionsPage::kRecipientBox);
         recipients->setCurrentIndex(recipients->findText(QStringLiteral("Bruno"), Qt::MatchStartsWith));
         return true;
     });
@@ -409,8 +428,9 @@ TEST_F(OptionsMainWindowTest, ALongTextRefusedNamesWhereSplittingIsSwitchedOn)
         ran = true;
         const int page = OptionsDialog::kMessagePage;
         EXPECT_EQ(dialog->tabs()->tabText(page), QStringLiteral("Messaggio"));
-        EXPECT_TRUE(on<QCheckBox>(*dialog, page, 1189)->text().contains(QStringLiteral("divisione")));
-        on<QCheckBox>(*dialog, page, 1189)->click();
+        auto* splitting = on<QCheckBox>(*dialog, page, MessageOptionsPage::kAllowSplittingBox);
+        EXPECT_TRUE(splitting->text().contains(QStringLiteral("divisione")));
+        splitting->click();
         dialog->accept();
     });
     options->trigger();
@@ -438,7 +458,8 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
     EXPECT_EQ(newsRequests(), 0) << "unticked: no request";
 
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kGeneralPage, 1105)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kGeneralPage, GeneralOptionsPage::kCheckForNewVersionBox)
+            ->click();
         return true;
     });
     const auto newsBoxes = [] {
@@ -479,10 +500,12 @@ TEST_F(OptionsMainWindowTest, AutomaticDisconnectionWithoutDialUpCannotBeTickedA
     };
     ScriptedMessageBox boxes;
     runOptions([&](OptionsDialog& dialog) {
-        auto* box = on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, 1086);
+        auto* box =
+            on<QCheckBox>(dialog, OptionsDialog::kConnectionPage, ConnectionOptionsPage::kAutoDisconnectBox);
         saysWhy(box);
         // The time-out field under it, and the field's label, are greyed with it.
-        auto* timeout = on<QLineEdit>(dialog, OptionsDialog::kConnectionPage, 1100);
+        auto* timeout =
+            on<QLineEdit>(dialog, OptionsDialog::kConnectionPage, ConnectionOptionsPage::kTimeoutField);
         EXPECT_FALSE(timeout->isEnabled());
         for (QLabel* label : timeout->parentWidget()->findChildren<QLabel*>()) {
             if (label->buddy() == timeout) {
@@ -537,7 +560,7 @@ TEST_F(OptionsMainWindowTest, AnOptionsFileThatCannotBeWrittenIsReportedWithItsN
     ScriptedMessageBox boxes;
     boxes.expect(options());
     runOptions([](OptionsDialog& dialog) {
-        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, 1189)->click();
+        on<QCheckBox>(dialog, OptionsDialog::kMessagePage, MessageOptionsPage::kAllowSplittingBox)->click();
         return true;
     });
     boxes.verify();

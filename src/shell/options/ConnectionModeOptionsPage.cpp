@@ -23,17 +23,17 @@ QString ConnectionModeOptionsPage::UseDefaultText()
 }
 
 ConnectionModeOptionsPage::ConnectionModeOptionsPage(QWidget* parent)
-    : OptionsPage(parent), m_useDefault(newCheckBox(1116, UseDefaultText())),
-      m_direct(newRadio(1147, QStringLiteral("Connessione diretta a internet"))),
-      m_proxy(newRadio(1148, QStringLiteral("Utilizza proxy"))), m_address(new QLineEdit(this)),
+    : OptionsPage(parent), m_useDefault(newCheckBox(kUseDefaultBox, UseDefaultText())),
+      m_direct(newRadio(kDirectRadio, QStringLiteral("Connessione diretta a internet"))),
+      m_proxy(newRadio(kProxyRadio, QStringLiteral("Utilizza proxy"))), m_address(new QLineEdit(this)),
       m_port(new QLineEdit(this))
 {
 #ifndef Q_OS_WIN
     m_useDefault->setToolTip(QStringLiteral(
         "Usa il proxy impostato nel sistema (variabili http_proxy, https_proxy e no_proxy), se c'è"));
 #endif
-    nameControl(m_address, 1150);
-    nameControl(m_port, 1154);
+    nameControl(m_address, kProxyAddressField);
+    nameControl(m_port, kProxyPortField);
     m_port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_port));
     m_port->setMaximumWidth(m_port->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);

@@ -9,6 +9,12 @@ class ConnectionModeOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kUseDefaultBox = 1116;
+    static constexpr int kDirectRadio = 1147;
+    static constexpr int kProxyRadio = 1148;
+    static constexpr int kProxyAddressField = 1150;
+    static constexpr int kProxyPortField = 1154;
+
     explicit ConnectionModeOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

@@ -12,17 +12,17 @@
 namespace quillon {
 
 ConnectionOptionsPage::ConnectionOptionsPage(QWidget* parent)
-    : OptionsPage(parent), m_useTimer(newCheckBox(1085, QStringLiteral("Spedisci secondo orario"))),
-      m_sendJustConnected(
-          newCheckBox(1103, QStringLiteral("Invia subito i messaggi in attesa solo se già connesso"))),
-      m_noBeep(newCheckBox(1101, QStringLiteral("Non visualizzare finestre di errore"))),
-      m_autoDisconnect(newCheckBox(1086, QStringLiteral("Disconnetti automaticamente"))),
+    : OptionsPage(parent), m_useTimer(newCheckBox(kUseTimerBox, QStringLiteral("Spedisci secondo orario"))),
+      m_sendJustConnected(newCheckBox(
+          kSendJustConnectedBox, QStringLiteral("Invia subito i messaggi in attesa solo se già connesso"))),
+      m_noBeep(newCheckBox(kNoBeepBox, QStringLiteral("Non visualizzare finestre di errore"))),
+      m_autoDisconnect(newCheckBox(kAutoDisconnectBox, QStringLiteral("Disconnetti automaticamente"))),
       m_timeout(new QLineEdit(this)),
-      m_debug(newCheckBox(1102, QStringLiteral("Modalità Debug (non consigliata)"))),
-      m_detailedDebug(
-          newCheckBox(1104, QStringLiteral("Modalità Debug  dettagliata (ancora meno consigliata)")))
+      m_debug(newCheckBox(kDebugBox, QStringLiteral("Modalità Debug (non consigliata)"))),
+      m_detailedDebug(newCheckBox(kDetailedDebugBox,
+                                  QStringLiteral("Modalità Debug  dettagliata (ancora meno consigliata)")))
 {
-    nameControl(m_timeout, 1100);
+    nameControl(m_timeout, kTimeoutField);
     auto* timeoutLabel = m_timeoutLabel =
         new QLabel(QStringLiteral("Tempo massimo tra i messaggi senza disconnettersi (in sec)"), this);
     timeoutLabel->setBuddy(m_timeout);

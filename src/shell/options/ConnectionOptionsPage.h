@@ -11,6 +11,14 @@ class ConnectionOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kUseTimerBox = 1085;
+    static constexpr int kSendJustConnectedBox = 1103;
+    static constexpr int kNoBeepBox = 1101;
+    static constexpr int kAutoDisconnectBox = 1086;
+    static constexpr int kTimeoutField = 1100;
+    static constexpr int kDebugBox = 1102;
+    static constexpr int kDetailedDebugBox = 1104;
+
     explicit ConnectionOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

@@ -33,10 +33,10 @@ DefaultsOptionsPage::DefaultsOptionsPage(const std::string& programFolder,
     : OptionsPage(parent), m_recipients(recipients)
 {
     const std::string folder = programFolder.empty() ? std::string(".") : programFolder;
-    m_header = editableList(this, 1145, folder + "/subjects.txt");
-    m_signature = editableList(this, 1134, folder + "/signs.txt");
+    m_header = editableList(this, kHeaderBox, folder + "/subjects.txt");
+    m_signature = editableList(this, kSignatureBox, folder + "/signs.txt");
     m_recipient = new QComboBox(this);
-    nameControl(m_recipient, 1147);
+    nameControl(m_recipient, kRecipientBox);
     m_recipients->setParent(this);
     m_recipient->setModel(m_recipients);
     // Long phonebooks: the popup scrolls instead of growing to the screen's height.

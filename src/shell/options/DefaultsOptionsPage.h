@@ -15,6 +15,10 @@ class DefaultsOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kHeaderBox = 1145;
+    static constexpr int kSignatureBox = 1134;
+    static constexpr int kRecipientBox = 1147;
+
     // The header and signature lists come from the program folder's files; the page takes the
     // recipient choices as its own.
     DefaultsOptionsPage(const std::string& programFolder, DefaultRecipientChoices* recipients,

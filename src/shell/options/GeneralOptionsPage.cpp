@@ -9,12 +9,14 @@ namespace quillon {
 
 GeneralOptionsPage::GeneralOptionsPage(QWidget* parent)
     : OptionsPage(parent),
-      m_autoClose(
-          newCheckBox(1104, QStringLiteral("Chiudi il programma al termine dell'invio dei messaggi"))),
+      m_autoClose(newCheckBox(kAutoCloseBox,
+                              QStringLiteral("Chiudi il programma al termine dell'invio dei messaggi"))),
       m_checkForNewVersion(
-          newCheckBox(1105, QStringLiteral("Controlla se sono state rilasciate nuove versioni di Quillon"))),
-      m_askForDelete(newCheckBox(1106, QStringLiteral("Chiedi conferma prima di eliminare un messaggio"))),
-      m_savePassword(newCheckBox(1116, QStringLiteral("Memorizza login e password dei gestori")))
+          newCheckBox(kCheckForNewVersionBox,
+                      QStringLiteral("Controlla se sono state rilasciate nuove versioni di Quillon"))),
+      m_askForDelete(
+          newCheckBox(kAskForDeleteBox, QStringLiteral("Chiedi conferma prima di eliminare un messaggio"))),
+      m_savePassword(newCheckBox(kSavePasswordBox, QStringLiteral("Memorizza login e password dei gestori")))
 {
     auto* layout = new QVBoxLayout(this);
     for (QCheckBox* box : {m_autoClose, m_checkForNewVersion, m_askForDelete, m_savePassword})

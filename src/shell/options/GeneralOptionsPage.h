@@ -9,6 +9,11 @@ class GeneralOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kAutoCloseBox = 1104;
+    static constexpr int kCheckForNewVersionBox = 1105;
+    static constexpr int kAskForDeleteBox = 1106;
+    static constexpr int kSavePasswordBox = 1116;
+
     explicit GeneralOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

@@ -14,17 +14,21 @@ namespace quillon {
 MessageOptionsPage::MessageOptionsPage(QWidget* parent)
     : OptionsPage(parent),
       m_allowSplitting(newCheckBox(
-          1189,
+          kAllowSplittingBox,
           QStringLiteral("Permetti la divisione dei messaggi lunghi in messaggi corti (\"splitting\")"))),
-      m_breakOnSpace(newCheckBox(1095, QStringLiteral("Spezza messaggio solo su spazi"))),
-      m_cutStartingSpaces(newCheckBox(1096, QStringLiteral("Elimina spazi all'inizio del messaggio"))),
-      m_differentColors(newCheckBox(1097, QStringLiteral("Alterna i colori per ogni messaggio"))),
+      m_breakOnSpace(newCheckBox(kBreakOnSpaceBox, QStringLiteral("Spezza messaggio solo su spazi"))),
+      m_cutStartingSpaces(
+          newCheckBox(kCutStartingSpacesBox, QStringLiteral("Elimina spazi all'inizio del messaggio"))),
+      m_differentColors(
+          newCheckBox(kDifferentColorsBox, QStringLiteral("Alterna i colori per ogni messaggio"))),
       m_color1(new ColourButton(this)), m_color2(new ColourButton(this)),
-      m_clearText(newCheckBox(1116, QStringLiteral("Elimina testo dopo aver accodato ogni messaggio"))),
-      m_sendCopyToSender(newCheckBox(1133, QStringLiteral("Invia una copia del messaggio al mittente")))
+      m_clearText(
+          newCheckBox(kClearTextBox, QStringLiteral("Elimina testo dopo aver accodato ogni messaggio"))),
+      m_sendCopyToSender(
+          newCheckBox(kSendCopyToSenderBox, QStringLiteral("Invia una copia del messaggio al mittente")))
 {
-    nameControl(m_color1, 1112);
-    nameControl(m_color2, 1117);
+    nameControl(m_color1, kColor1Button);
+    nameControl(m_color2, kColor2Button);
     auto* colours = new QHBoxLayout;
     auto* label1 = new QLabel(QStringLiteral("Colore &1:"), this);
     label1->setBuddy(m_color1);

@@ -11,6 +11,15 @@ class MessageOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kAllowSplittingBox = 1189;
+    static constexpr int kBreakOnSpaceBox = 1095;
+    static constexpr int kCutStartingSpacesBox = 1096;
+    static constexpr int kDifferentColorsBox = 1097;
+    static constexpr int kColor1Button = 1112;
+    static constexpr int kColor2Button = 1117;
+    static constexpr int kClearTextBox = 1116;
+    static constexpr int kSendCopyToSenderBox = 1133;
+
     explicit MessageOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

@@ -26,8 +26,8 @@ QLineEdit* field(QWidget* parent, int id, int maxLength)
 } // namespace
 
 SenderOptionsPage::SenderOptionsPage(QWidget* parent)
-    : OptionsPage(parent), m_name(field(this, 1094, 13)), m_intPref(field(this, 1130, 4)),
-      m_opPref(field(this, 1131, 5)), m_number(field(this, 1132, 10))
+    : OptionsPage(parent), m_name(field(this, kNameField, 13)), m_intPref(field(this, kIntPrefField, 4)),
+      m_opPref(field(this, kOpPrefField, 5)), m_number(field(this, kNumberField, 10))
 {
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);

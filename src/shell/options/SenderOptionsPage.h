@@ -11,6 +11,11 @@ class SenderOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kNameField = 1094;
+    static constexpr int kIntPrefField = 1130;
+    static constexpr int kOpPrefField = 1131;
+    static constexpr int kNumberField = 1132;
+
     explicit SenderOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

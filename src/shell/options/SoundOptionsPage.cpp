@@ -10,9 +10,9 @@
 namespace quillon {
 
 SoundOptionsPage::SoundOptionsPage(QWidget* parent)
-    : OptionsPage(parent), m_modes{newRadio(1125, QStringLiteral("Nessun suono")),
-                                   newRadio(1126, QStringLiteral("File sonori")),
-                                   newRadio(1127, QStringLiteral("Beep"))},
+    : OptionsPage(parent), m_modes{newRadio(kNoSoundRadio, QStringLiteral("Nessun suono")),
+                                   newRadio(kSoundFilesRadio, QStringLiteral("File sonori")),
+                                   newRadio(kBeepRadio, QStringLiteral("Beep"))},
       m_group(new QButtonGroup(this))
 {
     auto* group = new QGroupBox(QStringLiteral("Effetti sonori dopo l'invio del messaggio:"), this);

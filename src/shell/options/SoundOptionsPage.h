@@ -13,6 +13,10 @@ class SoundOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kNoSoundRadio = 1125;
+    static constexpr int kSoundFilesRadio = 1126;
+    static constexpr int kBeepRadio = 1127;
+
     explicit SoundOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;

@@ -23,11 +23,12 @@ constexpr int kCannotDockText = 36018;
 } // namespace
 
 StripOptionsPage::StripOptionsPage(QWidget* parent)
-    : OptionsPage(parent), m_showStrip(newCheckBox(1116, QStringLiteral("Visualizza DEDEravu"))),
-      m_autoHide(newCheckBox(1117, QStringLiteral("Nascondi automaticamente"))),
-      m_alwaysOnTop(newCheckBox(1118, QStringLiteral("Sempre in primo piano"))),
-      m_top(newRadio(1119, QStringLiteral("In cima allo schermo"))),
-      m_bottom(newRadio(1120, QStringLiteral("In fondo allo schermo"))), m_position(new QButtonGroup(this))
+    : OptionsPage(parent), m_showStrip(newCheckBox(kShowStripBox, QStringLiteral("Visualizza DEDEravu"))),
+      m_autoHide(newCheckBox(kAutoHideBox, QStringLiteral("Nascondi automaticamente"))),
+      m_alwaysOnTop(newCheckBox(kAlwaysOnTopBox, QStringLiteral("Sempre in primo piano"))),
+      m_top(newRadio(kTopRadio, QStringLiteral("In cima allo schermo"))),
+      m_bottom(newRadio(kBottomRadio, QStringLiteral("In fondo allo schermo"))),
+      m_position(new QButtonGroup(this))
 {
     m_position->addButton(m_top);
     m_position->addButton(m_bottom);

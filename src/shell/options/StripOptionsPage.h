@@ -11,6 +11,12 @@ class StripOptionsPage : public OptionsPage
 {
     Q_OBJECT
 public:
+    static constexpr int kShowStripBox = 1116;
+    static constexpr int kAutoHideBox = 1117;
+    static constexpr int kAlwaysOnTopBox = 1118;
+    static constexpr int kTopRadio = 1119;
+    static constexpr int kBottomRadio = 1120;
+
     explicit StripOptionsPage(QWidget* parent = nullptr);
 
     void Load(const OptionsForm& form) override;
