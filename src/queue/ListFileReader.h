@@ -22,6 +22,8 @@ public:
         SmsRecord sms;
         // Its place in the file, which the journal's steps name.
         int64_t fileOrdinal = -1;
+        // It was being sent when the program stopped (see StoredLists).
+        bool interrupted = false;
     };
 
     // What reading one file gave.

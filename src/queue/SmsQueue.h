@@ -1,24 +1,24 @@
 #pragma once
 
-#include "common/UnreadableFile.h"
 #include "message/SmsRecord.h"
 #include "queue/ArchiveList.h"
+#include "queue/JournalSteps.h"
+#include "queue/ListFileState.h"
+#include "queue/ReferenceCompaction.h"
 #include "queue/SendJournal.h"
 #include "queue/SendNotice.h"
 #include "queue/SentReferences.h"
+#include "queue/StoreCheckpoint.h"
+#include "queue/WaitingIndex.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -193,55 +193,34 @@ private:
         Position pos;
         SmsRecord sms;
         bool interrupted = false;
-        std::string failure;
-        // Its place in the queue file on disk (-1: not there), which the journal's steps name.
-        int64_t fileOrdinal = -1;
+        std::string failure{};
         // Rises along the queue list, so it orders records of the same time as the list does.
         int64_t order = 0;
-        // The key under which it stands in the waiting index, when it does.
-        bool indexed = false;
-        int32_t indexedTime = 0;
+        WaitingIndex::Key waitingKey{};
     };
     using EntryList = std::list<Entry>;
     using Index = std::unordered_map<uint64_t, EntryList::iterator>;
 
-    struct ListData
-    {
-        EntryList entries;
-        Index index;
-        uint64_t generation = 1;                  // bumped by every change
-        std::atomic<uint64_t> savedGeneration{1}; // the generation its file holds
-        std::string buffer;    // the bytes of the last save, kept so big lists reuse the memory (disk lock)
-        size_t loadedSize = 0; // of the file at Load
-        UnreadableFile offLimits; // why the file is not written in this run
-    };
-
-    ListData& data(List list) { return m_lists[static_cast<int>(list)]; }
-    const ListData& data(List list) const { return m_lists[static_cast<int>(list)]; }
+    ListFileState& file(List list) { return list == List::Queue ? m_queueFile : m_archiveFile; }
+    const ListFileState& file(List list) const { return list == List::Queue ? m_queueFile : m_archiveFile; }
     Position nextPosition() { return static_cast<Position>(m_nextPosition++); }
-    // Keeps the waiting index in step with a queue record's state and time; unindex before erasing it.
+    Entry* findQueued(Position pos) const;
+    // Keeps the waiting index in step with a queue record's state, time and order.
     void reindex(Entry& e);
-    void unindex(Entry& e);
     void placeInOrder(EntryList::iterator it);
-    void renumberQueue();
-    EntryList::iterator insertEntry(List list, EntryList::iterator before, SmsRecord&& sms);
-    void eraseEntry(List list, EntryList::iterator it);
-    static void markChanged(ListData& d) { ++d.generation; }
-    // Returns the queue's records in the order written (nothing for the archive).
-    std::vector<Position> serialize(List list, std::string& out) const;
+    void eraseQueued(EntryList::iterator it);
+    // A queue record changed in place: indexed anew and due for the next Save.
+    void changedQueued(Entry& e);
+    // The queue's bytes; returns the positions of the records in the order written.
+    std::vector<uint64_t> writeQueue(std::string& out) const;
 
-    // Writes the files of the lists that have changes and ends the journal; returns the lists whose file
-    // failed. The disk lock must be held.
-    // Lists whose file is off limits are left out and added to refused, when given.
-    std::vector<List> checkpoint(const std::vector<List>& lists = {List::Queue, List::Archive},
-                                 std::vector<List>* refused = nullptr);
-    bool journalStep(SendJournal::Kind kind, int64_t ordinal, std::string_view data = {},
+    // Brings the files of the lists given up to date and ends the journal. The disk lock must be held.
+    StoreCheckpoint checkpoint(bool queue = true, bool archive = true);
+    // Writes a sending step; a record the journal cannot name has the files brought up to date instead.
+    bool journalStep(SendJournal::Kind kind, Position pos, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
-    void reportFailures(const std::vector<List>& failed) const;
-    // Drops the references of records no longer in the archive whose bytes were just written. The disk
-    // lock must be held.
-    void compactReferences(std::string_view archiveBytes);
-    void reportRefused(const std::vector<List>& refused) const;
+    void reportFailures(const StoreCheckpoint& done) const;
+    void reportRefused(const StoreCheckpoint& done) const;
 
     std::string m_dataFolder;
     mutable std::recursive_mutex m_mutex;
@@ -250,18 +229,19 @@ private:
     // never while a message is shown.
     std::mutex m_diskMutex;
     SendJournal m_journal;
-    ListData m_lists[2];
-    // The archive's records; its ListData keeps only the save state.
+    JournalSteps m_steps{m_journal}; // disk lock
+    ListFileState m_queueFile;
+    ListFileState m_archiveFile;
+    // The queue's records, and each one by its position.
+    EntryList m_entries;
+    Index m_index;
+    WaitingIndex m_waiting;
+    // The archive's records.
     ArchiveList m_archive;
-    SentReferences m_references;
-    // Counts the deletions from the archive; the references were last compacted at the count kept beside
-    // it (disk lock).
-    uint64_t m_archiveRemovals = 0;
-    uint64_t m_compactedRemovals = 0;
     // Archive records decoded for Find, dropped when they leave the archive.
     mutable std::unordered_map<uint64_t, std::unique_ptr<SmsRecord>> m_decoded;
-    // The waiting queue records by (time, order): the next one to send is the first.
-    std::set<std::tuple<int32_t, int64_t, uint64_t>> m_waiting;
+    SentReferences m_references;
+    ReferenceCompaction m_compaction{m_references};
     uint64_t m_nextPosition = 1;
 };
 

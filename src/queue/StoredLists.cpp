@@ -23,6 +23,13 @@ StoredLists StoredLists::Read(SendJournal& journal, const std::string& queuePath
         JournalRecovery::Replay(steps, out.queue, out.archive);
         out.replayed = true;
     }
+    for (ListFileReader::QueueRecord& r : out.queue.records) {
+        if (r.sms.state == SmsRecord::Sending) {
+            r.sms.state = SmsRecord::Disabled;
+            r.interrupted = true;
+            out.queue.changed = true;
+        }
+    }
     return out;
 }
 

@@ -10,7 +10,9 @@
 namespace quillon {
 
 // What the start finds on disk: both list files read, with a journal left by a crash finished or
-// replayed onto them.
+// replayed onto them. A queue record found sending was going out when the program stopped: it does not go
+// out again by itself, it comes back disabled and marked interrupted (the user is told that it may have
+// reached its recipient).
 class StoredLists
 {
 public:
