@@ -253,7 +253,8 @@ TEST_F(SerialLockTest, WithoutAWritableFolderTheLineOpensUnlocked)
 TEST_F(SerialLockTest, ExclusiveOpenTurnsAwayProgramsThatIgnoreLockFiles)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens a terminal in exclusive use all the same";
+        GTEST_SKIP() << "root opens a terminal in exclusive use all the same (CTest runs this case as an "
+                        "ordinary user: platform_tests_unprivileged)";
     SerialPort port(Settings());
     ASSERT_EQ(port.Open(m_pty.device(), 9600), 0);
     const int fd = ::open(m_pty.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunAllTests.h"
 #include "TempDir.h"
 
 #include <filesystem>
@@ -10,8 +11,19 @@
 
 namespace quillon::test {
 
+// Whether permissions stop this process. Root passes through them: the running case is then noted as
+// leaving out what (RunAllTests.h), and the program ends as skipped; tests/CMakeLists.txt lists the
+// cases that CTest runs as an ordinary user.
+inline bool permissionsApply(const std::string& what)
+{
+    if (::geteuid() != 0)
+        return true;
+    noteLeftOut(what + " (root passes through permissions)");
+    return false;
+}
+
 // Ways an existing file can refuse to be read. A folder in its place fails for every user; a file
-// without permissions fails only for a user other than root, so that way is left out under root.
+// without permissions fails only for a user other than root (left out under root: permissionsApply).
 enum class Unreadable { FolderInPlace, NoPermission };
 
 inline const char* nameOf(Unreadable way)
@@ -21,7 +33,7 @@ inline const char* nameOf(Unreadable way)
 
 inline std::vector<Unreadable> unreadableWays()
 {
-    if (::geteuid() == 0)
+    if (!permissionsApply(nameOf(Unreadable::NoPermission)))
         return {Unreadable::FolderInPlace};
     return {Unreadable::FolderInPlace, Unreadable::NoPermission};
 }
