@@ -8,7 +8,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 dbus xvfb xauth openbox sound-theme-freedesktop qt6-translations-l10n python3
 clang llvm libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev file lintian
-python3-gammu modemmanager-dev"
+python3-gammu modemmanager-dev util-linux"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -7,19 +7,11 @@ sh scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 ctest --test-dir build --output-on-failure -j "$(nproc)" --output-log "$log"
-# As root the tests of refused permissions skip (platform_tests: an exclusive open does not keep root
-# out of a terminal); they run as an ordinary user.
-root_skips="platform_tests"
-skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
-unexpected=""
-for name in $skipped; do
-    if [ "$(id -u)" = 0 ] && echo " $root_skips " | grep -q " $name "; then
-        continue
-    fi
-    unexpected="$unexpected $name"
-done
-if [ -n "$unexpected" ]; then
-    echo "Tests skipped:$unexpected" >&2
+# Skipped tests, named by ctest's log. The cases that permissions must stop run as an ordinary user
+# even when this runs as root (the *_unprivileged tests), so no skip is expected.
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | tr '\n' ' ')
+if [ -n "$skipped" ]; then
+    echo "Tests skipped: $skipped" >&2
     if [ "${QUILLON_ALLOW_SKIPS:-0}" != 1 ]; then
         echo "They can run here: install what they need, or set QUILLON_ALLOW_SKIPS=1." >&2
         exit 1
