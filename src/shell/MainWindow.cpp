@@ -1,14 +1,10 @@
 #include "shell/MainWindow.h"
 #include "widgets/CommandIds.h"
 
-#include "common/Clock.h"
 #include "common/MessageBox.h"
 #include "common/ProgramVersion.h"
-#include "common/StringTable.h"
-#include "common/SystemPath.h"
 #include "compose/ComposePage.h"
 #include "delivery/modem/ModemRoute.h"
-#include "gateway/HttpEngine.h"
 #include "phonebook/PasswordDialog.h"
 #include "phonebook/PhoneBookFileCommands.h"
 #include "phonebook/PhoneBookPage.h"
@@ -17,47 +13,32 @@
 #include "platform/SerialPortList.h"
 #include "queue/ConnectionControl.h"
 #include "queue/QueuePage.h"
-#include "settings/Credentials.h"
-#include "shell/AboutBox.h"
 #include "shell/HandOver.h"
+#include "shell/HelpCommands.h"
 #include "shell/LoginFlow.h"
 #include "shell/MainMenu.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MainWindowModel.h"
+#include "shell/OptionsFlow.h"
 #include "shell/PeriodicCheck.h"
 #include "shell/PinDialog.h"
 #include "shell/ProfileChooser.h"
 #include "shell/StripController.h"
 #include "shell/TrayIcon.h"
-#include "shell/options/DeliveryOptionsPage.h"
-#include "shell/options/OptionsDialog.h"
+#include "shell/WindowPlacement.h"
 #include "widgets/AppIcons.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/UiText.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QScreen>
 #include <QSessionManager>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace quillon {
-
-namespace {
-
-// The window's first size, which is also the smallest it can be made.
-constexpr QSize kInitialSize(640, 460);
-
-} // namespace
 
 MainWindow::MainWindow(MainWindowStart start)
     : m_start(std::move(start)),
@@ -83,6 +64,9 @@ MainWindow::MainWindow(MainWindowStart start)
         .queuePage = [this] { return m_queuePage; },
         .postCommand = [this](int id) { PostCommand(id); },
     });
+
+    m_help = std::make_unique<HelpCommands>(*m_model, *this,
+                                            [this] { return m_sheet ? m_sheet->currentWidget() : nullptr; });
 
     m_router.SetActivePage([this]() -> CommandTarget* {
         switch (ActivePage()) {
@@ -155,7 +139,7 @@ bool MainWindow::Initialize()
 
     // 8-9: icons; the window never gets smaller than it starts.
     setWindowIcon(AppIcons::windowIcon());
-    setMinimumSize(kInitialSize);
+    setMinimumSize(WindowPlacement::kInitialSize);
 
     // 10-14: options, routes, template, dial-up rule, HTTP engines.
     m.LoadOptions();
@@ -174,7 +158,7 @@ bool MainWindow::Initialize()
         .options = m.options(),
         .connection = m.connection(),
         .newsEngine = m.newsEngine(),
-        .newsPresenter = *this,
+        .newsPresenter = m_newsBox,
         .webSiteHost = m.installation().webSiteHost,
         .webSitePort = m.installation().webSitePort,
         .startSending =
@@ -195,11 +179,11 @@ bool MainWindow::Initialize()
     // 20-22: status bar, timer; the layouts follow resizing.
     createStatusBar();
     // Never smaller than the pages need: a larger font or screen scale makes them wider.
-    setMinimumSize(kInitialSize.expandedTo(minimumSizeHint()));
+    setMinimumSize(WindowPlacement::kInitialSize.expandedTo(minimumSizeHint()));
     m_checks->Start();
 
     // 23-25: placement, strip, phonebook notifications.
-    placeWindow();
+    m_placement.Apply(m.options(), m_start.startHidden);
     UpdateStrip();
     m.SetStarted(true);
     m.phoneBook().ResumeNotifications();
@@ -308,37 +292,6 @@ void MainWindow::createStatusBar()
     m_statusBar->SetLink(m_model->installation().makerAddress);
 }
 
-void MainWindow::placeWindow()
-{
-    QSize wanted = kInitialSize;
-    int state = 1;
-    int width = 0;
-    int height = 0;
-    if (m_model->options().LoadWindowPlacement(state, width, height))
-        wanted = QSize(width, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // The title bar and borders must fit too; before the window manager has framed the window, its
-        // style's title bar height stands in for them.
-        QMargins decoration = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        if (decoration.isNull()) {
-            const int border = 4;
-            decoration =
-                QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-        }
-        const QRect client = MainWindowModel::FitOnScreen(
-            wanted, minimumSize(), screen->availableGeometry().marginsRemoved(decoration));
-        if (client.width() < minimumWidth() || client.height() < minimumHeight())
-            setMinimumSize(minimumSize().boundedTo(client.size()));
-        resize(client.size());
-        move(client.topLeft() - QPoint(decoration.left(), decoration.top()));
-    } else {
-        resize(wanted.expandedTo(minimumSize()));
-    }
-    m_normalSize = size();
-    if (!m_start.startHidden && state == 3)
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
 // --- Operations of the pages ---
 
 Options& MainWindow::options()
@@ -414,40 +367,15 @@ void MainWindow::EnablePageMenus()
 
 void MainWindow::ShowOptions()
 {
-    MainWindowModel& m = *m_model;
-    if (m.optionsDialogOpen)
-        return;
-    m.optionsDialogOpen = true;
-    {
-        OptionsDialog dialog(OptionsForm::From(m.options()), m.ProgramFolder(), m.phoneBook(),
-                             m.options().defaultMessage.recipient, m.routes(), m.DataFolder(), this);
-        if (const ConnectionControl* connection = m.connection();
-            connection && !connection->dialUpAvailable())
-            dialog.SetDialUpMissing(ui::toQt(connection->DialUpMissingReason()));
-        if (dialog.exec() == QDialog::Accepted) {
-            const Contact recipientBefore = m.templateMessage.recipient;
-            if (!dialog.ApplyRouteSettings()) {
-                MessageBox::ask(
-                    StringTable::filled(DeliveryOptionsPage::kLoginSaveFailedText,
-                                        {SystemPath::shown(Credentials(m.DataFolder()).FilePath())}),
-                    kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
-            }
-            // An options file that could not be read at start-up has said so itself.
-            if (!m.ApplyOptions(dialog.Form()) && !m.options().IsOffLimits()) {
-                MessageBox::ask(StringTable::filled(OptionsForm::kSaveFailedText,
-                                                    {SystemPath::shown(m.options().filePath)}),
-                                kTitleErrore, MessageBox::Icon::Error, MessageBox::Buttons::Ok);
-            }
-            if (m_checks)
-                m_checks->FollowOptionChange();
-            // What the compose page shows of the options holds at once, whichever page is in front.
-            if (m_composePage)
-                m_composePage->FollowOptions(!m.templateMessage.recipient.IsSameContact(recipientBefore));
-            reloadActivePage();
-            UpdateStrip();
-        }
-    }
-    m.optionsDialogOpen = false;
+    RunOptionsDialog(*m_model, this, [this](bool recipientChanged) {
+        if (m_checks)
+            m_checks->FollowOptionChange();
+        // What the compose page shows of the options holds at once, whichever page is in front.
+        if (m_composePage)
+            m_composePage->FollowOptions(recipientChanged);
+        reloadActivePage();
+        UpdateStrip();
+    });
 }
 
 void MainWindow::importFromPhone()
@@ -525,15 +453,6 @@ bool MainWindow::HandleCommand(int id)
     case CommandId::kProfiles:
         RunProfileManagement(this, m_model->ProgramFolder(), m_model->DataFolder());
         return true;
-    case CommandId::kHelp:
-        showHelp();
-        return true;
-    case CommandId::kAbout: // also the tray's "Informazioni su Quillon"
-        showAbout();
-        return true;
-    case CommandId::kHomePage:
-        openHomePage();
-        return true;
     case CommandId::kLoadPhoneBook:
         m_phoneBookFiles->Open(false);
         return true;
@@ -566,44 +485,9 @@ bool MainWindow::HandleCommand(int id)
         closeWithConfirmation();
         return true;
     default:
-        // The strip's own commands, and nothing for the others.
-        return m_stripControl->HandleCommand(id);
+        // The menu "?" and the strip's own commands; nothing for the others.
+        return m_help->HandleCommand(id) || m_stripControl->HandleCommand(id);
     }
-}
-
-void MainWindow::showHelp()
-{
-    // The help of the window in front (a dialog names its own page), else of the active page.
-    QWidget* const pages[] = {m_composePage, m_queuePage, m_phoneBookPage};
-    const int active = ActivePage();
-    const QString fallback =
-        active >= 0 && active < 3 && pages[active]
-            ? HelpWindow::PageFor(pages[active], QString::fromLatin1(HelpWindow::kIndexPage))
-            : QString::fromLatin1(HelpWindow::kIndexPage);
-    // A dialog that runs modally is in front even when the keyboard focus is elsewhere.
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front || front == HelpWindow::Current())
-        front = QApplication::focusWidget();
-    if (front && front->window() == HelpWindow::Current())
-        front = nullptr;
-    HelpWindow::Open(SystemPath::toQt(m_model->ProgramFile(MainWindowModel::kHelpFolder)),
-                     HelpWindow::PageFor(front, fallback));
-}
-
-void MainWindow::openHomePage()
-{
-    const unsigned error = MainStatusBar::OpenUrl(QUrl(ui::toQt(m_model->installation().makerAddress)));
-    if (error != 0)
-        MessageBox::ask(MainWindowModel::CannotConnectText(error), kTitleAttenzione,
-                        MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
-}
-
-void MainWindow::showAbout()
-{
-    auto* box = new AboutBox(m_model->installation().makerAddress, m_model->installation().programAddress,
-                             m_model->options().howMany, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 void MainWindow::closeWithConfirmation()
@@ -653,12 +537,8 @@ void MainWindow::SaveOnExit()
     if (m_saved || !m_model->Started())
         return;
     m_saved = true;
-    MainWindowModel::Placement placement;
-    placement.state = isMaximized() ? 3 : 1;
-    const QSize normal = m_normalSize.isValid() ? m_normalSize : size();
-    placement.width = normal.width();
-    placement.height = normal.height();
-    m_model->SaveOnExit(placement, m_phoneBookFiles->NewPasswordPrompt(), [this] { m_tray->Remove(); });
+    m_model->SaveOnExit(m_placement.Current(), m_phoneBookFiles->NewPasswordPrompt(),
+                        [this] { m_tray->Remove(); });
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -688,8 +568,7 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        m_normalSize = size();
+    m_placement.FollowResize();
 }
 
 // --- Hand-over ---
@@ -714,24 +593,6 @@ void MainWindow::CheckTimerTick()
 bool MainWindow::ConnectionProbeRunning() const
 {
     return m_checks && m_checks->ProbeRunning();
-}
-
-// --- News ---
-
-void MainWindow::ShowNews(const std::string& title, const std::string& text)
-{
-    // Called on the news thread: the box is put up on this thread and nobody waits for it.
-    const QString qtTitle = ui::toQt(title);
-    const QString qtText = ui::toQt(text);
-    QMetaObject::invokeMethod(
-        this,
-        [qtTitle, qtText] {
-            auto* box = new QMessageBox(QMessageBox::NoIcon, qtTitle, qtText, QMessageBox::Ok);
-            box->setTextFormat(Qt::PlainText);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->show();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace quillon

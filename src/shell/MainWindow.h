@@ -1,8 +1,9 @@
 #pragma once
 
-#include "gateway/NewsPresenter.h"
 #include "queue/TrayState.h"
 #include "shell/CommandRouter.h"
+#include "shell/NewsBox.h"
+#include "shell/WindowPlacement.h"
 #include "widgets/CommandTarget.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@ class ComposePage;
 class ConnectionControl;
 class PhoneBookPage;
 class GatewayProvider;
+class HelpCommands;
 class MainMenu;
 class MainStatusBar;
 class MainWindowModel;
@@ -50,7 +52,7 @@ struct MainWindowStart
 // The program's only top-level window: the three pages in a tabbed sheet, the menus, the status bar
 // and the tray icon, with the desktop strip and the periodic check beside it. It owns the options, the
 // phonebook and the template message through its model, and saves the user's state when it closes.
-class MainWindow : public QMainWindow, public CommandTarget, private NewsPresenter
+class MainWindow : public QMainWindow, public CommandTarget
 {
     Q_OBJECT
 public:
@@ -138,23 +140,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowNews(const std::string& title, const std::string& text) override;
-
     void createPages();
     void reloadActivePage();
     // "Da cellulare": the phone's contacts go to the end of the phonebook.
     void importFromPhone();
     void createStatusBar();
-    void placeWindow();
     void closeWithConfirmation();
-    void showHelp();
-    void openHomePage();
-    void showAbout();
 
     MainWindowStart m_start;
     std::unique_ptr<MainWindowModel> m_model;
+    // Before the periodic check, whose news thread shows items through it.
+    NewsBox m_newsBox;
     std::unique_ptr<PeriodicCheck> m_checks;
     std::unique_ptr<StripController> m_stripControl;
+    std::unique_ptr<HelpCommands> m_help;
     // The SIM's PIN, asked on this window's thread for the modem route.
     std::unique_ptr<PinPrompt> m_pinPrompt;
     MainMenu* m_menu = nullptr;
@@ -168,7 +167,7 @@ private:
     std::unique_ptr<SoundPlayer> m_composeSound;
     CommandRouter m_router;
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
-    QSize m_normalSize;
+    WindowPlacement m_placement{*this};
     bool m_saved = false;
 };
 
