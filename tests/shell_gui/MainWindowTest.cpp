@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, TheStartUpPasswordQuestionIsCentredAndNamesThePhoneBook)
         if (!dialog)
             return;
         seen = true;
-        QTest::qWaitForWindowExposed(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint off = dialog->frameGeometry().center() - screen.center();
         EXPECT_LE(std::abs(off.x()), 2);
