@@ -45,6 +45,7 @@ MainWindow::MainWindow(MainWindowStart start)
       m_model(std::make_unique<MainWindowModel>(m_start.programFolder, m_start.dataFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
+    m_placement = std::make_unique<WindowPlacement>(*this);
     setWindowTitle(QString::fromLatin1(ProgramVersion::ProgramName().c_str()));
     m_menu = new MainMenu(menuBar(), this);
     connect(m_menu, &MainMenu::command, this, [this](int id) { RouteCommand(id); });
@@ -183,7 +184,7 @@ bool MainWindow::Initialize()
     m_checks->Start();
 
     // 23-25: placement, strip, phonebook notifications.
-    m_placement.Apply(m.options(), m_start.startHidden);
+    m_placement->Apply(m.options(), m_start.startHidden);
     UpdateStrip();
     m.SetStarted(true);
     m.phoneBook().ResumeNotifications();
@@ -537,7 +538,7 @@ void MainWindow::SaveOnExit()
     if (m_saved || !m_model->Started())
         return;
     m_saved = true;
-    m_model->SaveOnExit(m_placement.Current(), m_phoneBookFiles->NewPasswordPrompt(),
+    m_model->SaveOnExit(m_placement->Current(), m_phoneBookFiles->NewPasswordPrompt(),
                         [this] { m_tray->Remove(); });
 }
 
@@ -568,7 +569,7 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    m_placement.FollowResize();
+    m_placement->FollowResize();
 }
 
 // --- Hand-over ---

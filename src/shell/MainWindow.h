@@ -3,7 +3,6 @@
 #include "queue/TrayState.h"
 #include "shell/CommandRouter.h"
 #include "shell/NewsBox.h"
-#include "shell/WindowPlacement.h"
 #include "widgets/CommandTarget.h"
 
 #include <QByteArray>
@@ -37,6 +36,7 @@ class QuickSendStrip;
 class SoundPlayer;
 class StripController;
 class TrayIcon;
+class WindowPlacement;
 struct SmsCounters;
 
 // What start-up hands to the main window.
@@ -113,6 +113,7 @@ public:
     void ShowOptions();
     // The desktop strip while it is shown.
     QuickSendStrip* strip() const;
+    // Its TakeDown is the one way the strip goes, also when the program ends.
     StripController& stripController() { return *m_stripControl; }
     // The application's part of the routing (the about box and such); not owned.
     void SetApplicationTarget(CommandTarget* target);
@@ -167,7 +168,7 @@ private:
     std::unique_ptr<SoundPlayer> m_composeSound;
     CommandRouter m_router;
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
-    WindowPlacement m_placement{*this};
+    std::unique_ptr<WindowPlacement> m_placement;
     bool m_saved = false;
 };
 
