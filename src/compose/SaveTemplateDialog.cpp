@@ -42,14 +42,14 @@ SaveTemplateDialog::SaveTemplateDialog(const MessageTemplate& initial, QWidget* 
 
     auto* nameLabel = new QLabel(QStringLiteral("Dai un nome al modello"), this);
     nameLabel->setBuddy(m_name);
-    ui::setControlId(m_name, 1005);
+    ui::setControlId(m_name, kNameField);
 
     auto* contentLabel = new QLabel(QStringLiteral("Il modello che sta per essere salvato è"), this);
-    ui::setControlId(contentLabel, 1190);
-    ui::setControlId(m_header, 1001);
-    ui::setControlId(m_text, 1129);
+    ui::setControlId(contentLabel, kContentLabel);
+    ui::setControlId(m_header, kHeaderField);
+    ui::setControlId(m_text, kTextField);
     UsePlainFrame(m_text);
-    ui::setControlId(m_signature, 1134);
+    ui::setControlId(m_signature, kSignatureField);
     m_header->setPlaceholderText(QStringLiteral("Intestazione"));
     m_text->setPlaceholderText(QStringLiteral("Testo"));
     m_signature->setPlaceholderText(QStringLiteral("Firma"));
@@ -65,9 +65,9 @@ SaveTemplateDialog::SaveTemplateDialog(const MessageTemplate& initial, QWidget* 
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setMinimumSize(360, 120);
 
-    QPushButton* save = makeButton(this, 1, QStringLiteral("Salva il modello!"));
+    QPushButton* save = makeButton(this, kSaveButton, QStringLiteral("Salva il modello!"));
     save->setDefault(true);
-    QPushButton* cancel = makeButton(this, 2, QStringLiteral("Annulla"));
+    QPushButton* cancel = makeButton(this, kCancelButton, QStringLiteral("Annulla"));
     connect(save, &QPushButton::clicked, this, &SaveTemplateDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SaveTemplateDialog::reject);
 

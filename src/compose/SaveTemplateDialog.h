@@ -20,6 +20,13 @@ class SaveTemplateDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int kDialogId = 256;
+    static constexpr int kSaveButton = 1;
+    static constexpr int kCancelButton = 2;
+    static constexpr int kNameField = 1005;
+    static constexpr int kContentLabel = 1190;
+    static constexpr int kHeaderField = 1001;
+    static constexpr int kTextField = 1129;
+    static constexpr int kSignatureField = 1134;
 
     // What the user chose: the name (cleaned as it is stored) and the template. Windows-1252.
     struct Choice

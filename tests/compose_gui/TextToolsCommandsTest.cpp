@@ -9,6 +9,7 @@
 #include "compose/TemplateStore.h"
 #include "message/SmsRecord.h"
 #include "shell/MainMenu.h"
+#include "widgets/UiText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -295,12 +296,12 @@ TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
 
     ScriptedMessageBox boxes;
     ScriptedSaveDialog dialogs([&](SaveTemplateDialog& dialog) -> std::optional<SaveTemplateDialog::Choice> {
-        auto* name = dialog.findChild<QLineEdit*>("c1005");
-        auto* header = dialog.findChild<QLineEdit*>("c1001");
-        auto* text = dialog.findChild<QPlainTextEdit*>("c1129");
-        auto* signature = dialog.findChild<QLineEdit*>("c1134");
-        auto* save = dialog.findChild<QPushButton*>("c1");
-        auto* cancel = dialog.findChild<QPushButton*>("c2");
+        auto* name = dialog.findChild<QLineEdit*>(ui::controlName(SaveTemplateDialog::kNameField));
+        auto* header = dialog.findChild<QLineEdit*>(ui::controlName(SaveTemplateDialog::kHeaderField));
+        auto* text = dialog.findChild<QPlainTextEdit*>(ui::controlName(SaveTemplateDialog::kTextField));
+        auto* signature = dialog.findChild<QLineEdit*>(ui::controlName(SaveTemplateDialog::kSignatureField));
+        auto* save = dialog.findChild<QPushButton*>(ui::controlName(SaveTemplateDialog::kSaveButton));
+        auto* cancel = dialog.findChild<QPushButton*>(ui::controlName(SaveTemplateDialog::kCancelButton));
         EXPECT_TRUE(name && header && text && signature && save && cancel);
         if (!(name && header && text && signature && save && cancel))
             return std::nullopt;
@@ -308,7 +309,7 @@ TEST_F(TextToolsCommandsTest, SaveRefusesAnEmptyNameThenSavesAndRebuilds)
         EXPECT_EQ(save->text(), "Salva il modello!");
         EXPECT_TRUE(save->isDefault());
         EXPECT_EQ(cancel->text(), "Annulla");
-        EXPECT_EQ(dialog.findChild<QLabel*>("c1190")->text(),
+        EXPECT_EQ(dialog.findChild<QLabel*>(ui::controlName(SaveTemplateDialog::kContentLabel))->text(),
                   QString::fromUtf8("Il modello che sta per essere salvato è"));
         EXPECT_EQ(dialog.focusWidget(), name);
         EXPECT_EQ(name->text(), "");
@@ -386,7 +387,9 @@ TEST_F(TextToolsCommandsTest, CancelledOrOverwritingSave)
     ScriptedSaveDialog dialogs([&](SaveTemplateDialog& dialog) -> std::optional<SaveTemplateDialog::Choice> {
         if (cancel) {
             dialog.nameEdit()->setText("Due");
-            QTest::mouseClick(dialog.findChild<QPushButton*>("c2"), Qt::LeftButton);
+            QTest::mouseClick(
+                dialog.findChild<QPushButton*>(ui::controlName(SaveTemplateDialog::kCancelButton)),
+                Qt::LeftButton);
             EXPECT_EQ(dialog.result(), QDialog::Rejected);
             return std::nullopt;
         }

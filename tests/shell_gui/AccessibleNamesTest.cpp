@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "TestInstallation.h"
 #include "WidgetTest.h"
+#include "compose/ComposePage.h"
 #include "compose/SaveTemplateDialog.h"
 #include "compose/TemplateStore.h"
 #include "contact/Contact.h"
@@ -190,9 +191,9 @@ TEST_F(AccessibleNamesTest, EveryControlTabReachesHasAName)
 TEST_F(AccessibleNamesTest, FieldsSharingALabelHaveTheirOwnNames)
 {
     const std::pair<int, const char*> composeFields[] = {
-        {1070, "Prefisso internazionale"},
-        {1071, "Prefisso operatore"},
-        {1072, "Numero"},
+        {ComposePage::kTemporaryIntpref, "Prefisso internazionale"},
+        {ComposePage::kTemporaryOppref, "Prefisso operatore"},
+        {ComposePage::kTemporaryNumero, "Numero"},
     };
     for (const auto& [id, name] : composeFields)
         EXPECT_EQ(accessibleName(test::control<QWidget>(*m_window, id)), QString::fromUtf8(name)) << id;

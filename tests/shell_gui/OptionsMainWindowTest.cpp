@@ -1,6 +1,7 @@
 // The options dialog as the user reaches it: "Configura" > "Opzioni" on the running main window, and
 // what each OK changes at once.
 #include "shell/MainWindow.h"
+#include "shell/PeriodicCheck.h"
 
 #include "GatewaySim.h"
 #include "IniKeys.h"
@@ -452,9 +453,13 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
         return n;
     };
 
-    m_window->CheckTimerTick();
-    ASSERT_TRUE(waitUntil([&] { return !m_window->ConnectionProbeRunning(); }));
-    QTest::qWait(200);
+    // A tick has finished once its decision is made and any news check it started has ended.
+    const auto tickAndWait = [&] {
+        const int before = m_window->periodicCheck()->ticksFinished();
+        m_window->CheckTimerTick();
+        return waitUntil([&] { return m_window->periodicCheck()->ticksFinished() > before; }, 10000);
+    };
+    ASSERT_TRUE(tickAndWait());
     EXPECT_EQ(newsRequests(), 0) << "unticked: no request";
 
     runOptions([](OptionsDialog& dialog) {
@@ -473,10 +478,8 @@ TEST_F(OptionsMainWindowTest, TickingTheNewsCheckShowsTheNextItemOnce)
     ASSERT_TRUE(waitUntil([&] { return newsBoxes() == 1; }, 10000)) << newsRequests();
     ASSERT_TRUE(waitUntil(
         [&] { return IniFile::StringFrom(readAll(options()), "Stats", "LastNews", "") == "010602"; }));
-    for (int i = 0; i < 2; ++i) {
-        m_window->CheckTimerTick();
-        ASSERT_TRUE(waitUntil([&] { return !m_window->ConnectionProbeRunning(); }));
-    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(tickAndWait());
     EXPECT_EQ(newsBoxes(), 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w))
