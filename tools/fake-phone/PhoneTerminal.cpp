@@ -158,6 +158,15 @@ bool PhoneTerminal::CablePulled() const
     return m_phone.CablePulled();
 }
 
+void PhoneTerminal::WriteRaw(const std::string& bytes, std::chrono::milliseconds after)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_phone.WriteRaw(bytes, Clock::now() + after);
+    }
+    Wake();
+}
+
 std::vector<ReceivedPart> PhoneTerminal::Parts() const
 {
     std::lock_guard lock(m_mutex);
@@ -186,6 +195,12 @@ std::vector<std::string> PhoneTerminal::CommandLog() const
 {
     std::lock_guard lock(m_mutex);
     return m_phone.CommandLog();
+}
+
+std::string PhoneTerminal::Received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_phone.Received();
 }
 
 int PhoneTerminal::Cancels() const

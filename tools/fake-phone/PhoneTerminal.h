@@ -40,6 +40,8 @@ public:
 
     void PullCable();
     bool CablePulled() const;
+    // Writes bytes to the line as they are, now or after a pause, whatever the phone is doing then.
+    void WriteRaw(const std::string& bytes, std::chrono::milliseconds after = std::chrono::milliseconds(0));
 
     // What the phone has taken so far (copies).
     std::vector<ReceivedPart> Parts() const;
@@ -47,6 +49,8 @@ public:
     std::vector<SentReport> Reports() const;
     std::vector<std::string> Refusals() const;
     std::vector<std::string> CommandLog() const;
+    // Every byte the phone took from the line.
+    std::string Received() const;
     int Cancels() const;
 
     // Waits until condition holds for the phone (checked after everything it takes or sends), or

@@ -27,6 +27,15 @@
 //                                          the script, are sent in that set (GSM, UCS2, IRA, 8859-1;
 //                                          any other as written). Without it AT+CSCS? answers ERROR
 //                                          and names go as written.
+//   silent=on                              the phone takes every command and answers none (a phone
+//                                          switched off); answer= lines still answer
+//   answer=AT+CGMI -> \r\nNokia\r\n\r\nOK\r\n
+//                                          the next AT+CGMI gets exactly these bytes instead of the
+//                                          phone's own answer, and does nothing else: \r, \n, \t,
+//                                          \\ and \xHH stand for bytes (\x23 for '#', \x20 for a
+//                                          space at either end); nothing after "->": no answer.
+//                                          Several for one command answer its comings in order;
+//                                          reply-delay applies to them too
 // The first storage in the script is the one selected at the start.
 //
 // The modem (3GPP TS 27.007 / 27.005; AT, ATZ, AT+CMEE, AT+CPIN, AT+CREG, AT+CEREG, AT+COPS?,
@@ -113,6 +122,9 @@ void usage()
         "                                     never (default), or until ATE0 / again after ATE1\n"
         "  charset=SET                        answer AT+CSCS? with SET and send the names (UTF-8\n"
         "                                     in the script) in it: GSM, UCS2, IRA, 8859-1\n"
+        "  silent=on|off                      take every command, answer none (answer= lines still do)\n"
+        "  answer=COMMAND -> BYTES            the next COMMAND gets exactly BYTES (\\r \\n \\t \\\\ \\xHH;\n"
+        "                                     none: no answer) instead of the phone's own answer\n"
         "The modem:\n"
         "  cmee=0|1|2                         +CME ERROR plain, as a number (default), in words\n"
         "  pin=DIGITS                         the SIM asks for this PIN; 3 wrong ones: SIM PUK\n"
