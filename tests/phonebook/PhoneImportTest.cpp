@@ -1,18 +1,17 @@
 #include "phonebook/PhoneImport.h"
 
+#include "FakePhone.h"
+#include "PhoneTerminal.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <fcntl.h>
+#include <memory>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -25,13 +24,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// One answer of the scripted phone: the command it waits for, the bytes it sends back after the
-// delay (none: it stays silent). Each step answers one occurrence of its command, in script order.
+// One answer of the phone: the command it waits for and the exact bytes it sends back (none: it
+// stays silent). Each step answers one coming of its command, in the order given.
 struct Step
 {
     std::string command;
     std::string reply;
-    std::chrono::milliseconds delay{0};
 };
 
 std::string Ok(const std::string& body = "")
@@ -39,80 +37,26 @@ std::string Ok(const std::string& body = "")
     return body + "\r\nOK\r\n";
 }
 
-// The phone's end of a pseudo-terminal, played by a thread from a script. Unknown commands get ERROR.
-class ScriptedPhone
+// The tool's fake phone, from a script of the fake-phone program, on a pseudo-terminal of this process.
+std::unique_ptr<PhoneTerminal> PhoneWithScript(const std::string& script, const std::vector<Step>& steps = {})
 {
-public:
-    explicit ScriptedPhone(std::vector<Step> script) : m_script(script.begin(), script.end())
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
-            m_device = ::ptsname(m_master);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ScriptedPhone()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_master);
-    }
-    const std::string& device() const { return m_device; }
-    std::vector<std::string> commands()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_commands;
-    }
+    FakePhone phone;
+    std::string error;
+    EXPECT_TRUE(phone.LoadScript(script, error)) << error;
+    for (const Step& step : steps)
+        phone.AnswerOnce(step.command, step.reply);
+    auto terminal = std::make_unique<PhoneTerminal>(std::move(phone));
+    EXPECT_TRUE(terminal->Open(error)) << error;
+    terminal->Start();
+    return terminal;
+}
 
-private:
-    void Run()
-    {
-        std::string pending;
-        while (!m_stop) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
-                continue;
-            char buffer[256];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0) {
-                std::this_thread::sleep_for(20ms);
-                continue;
-            }
-            pending.append(buffer, size_t(n));
-            for (size_t end; (end = pending.find('\r')) != std::string::npos;) {
-                Answer(pending.substr(0, end));
-                pending.erase(0, end + 1);
-            }
-        }
-    }
-    void Answer(const std::string& command)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_commands.push_back(command);
-        }
-        std::string reply = "\r\nERROR\r\n";
-        std::chrono::milliseconds delay{0};
-        for (auto it = m_script.begin(); it != m_script.end(); ++it) {
-            if (it->command == command) {
-                reply = it->reply;
-                delay = it->delay;
-                m_script.erase(it);
-                break;
-            }
-        }
-        std::this_thread::sleep_for(delay);
-        if (!reply.empty())
-            (void)::write(m_master, reply.data(), reply.size());
-    }
-
-    int m_master = -1;
-    std::string m_device;
-    std::deque<Step> m_script;
-    std::mutex m_mutex;
-    std::vector<std::string> m_commands;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+// The fake phone answering the steps; other commands get a phone's own answers, of a phone that
+// knows no phonebook and no character set (those commands get ERROR).
+std::unique_ptr<PhoneTerminal> PhoneAnswering(const std::vector<Step>& steps)
+{
+    return PhoneWithScript("", steps);
+}
 
 PhoneImportSettings QuickSettings()
 {
@@ -159,19 +103,21 @@ std::vector<Step> SimWith(const std::string& lines, const std::string& end = "\r
 
 TEST(PhoneImportTest, ProbeFindsAPhoneAnsweringOnlyAtTheFastestSpeed)
 {
-    ScriptedPhone phone({
-        {"ATE0", ""},
-        {"ATE0", ""},
-        {"ATE0", Ok()},
-        {"AT+CGMI", "AT+CGMI\r\r\nNokia\r\n\r\nRING\r\n\r\nOK\r\n"},
-        {"AT+CGMM", "\r\n6310i\r\n\r\nOK\r\n"},
-    });
+    // Written as a script of the fake-phone program: at 9600 and 19200 only noise reaches it, and it
+    // echoes AT+CGMI with a ring in the middle of the answer.
+    auto phone = PhoneWithScript(R"(
+answer=ATE0 ->
+answer=ATE0 ->
+answer=ATE0 -> \r\nOK\r\n
+answer=AT+CGMI -> AT+CGMI\r\r\nNokia\r\n\r\nRING\r\n\r\nOK\r\n
+answer=AT+CGMM -> \r\n6310i\r\n\r\nOK\r\n
+)");
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
     int baud = 0;
-    ASSERT_TRUE(import.Probe(phone.device(), baud));
+    ASSERT_TRUE(import.Probe(phone->Device(), baud));
     EXPECT_EQ(baud, 115200);
-    EXPECT_EQ(recorder.text(), "Porta " + phone.device() +
+    EXPECT_EQ(recorder.text(), "Porta " + phone->Device() +
                                    " aperta\r\n"
                                    "Provo a comunicare a 9600 baud\r\n"
                                    "Il dispositivo non risponde a 9600 baud...\r\n"
@@ -179,7 +125,7 @@ TEST(PhoneImportTest, ProbeFindsAPhoneAnsweringOnlyAtTheFastestSpeed)
                                    "Il dispositivo non risponde a 19200 baud...\r\n"
                                    "Provo a comunicare a 115200 baud\r\n"
                                    "Connessione con la porta " +
-                                   phone.device() +
+                                   phone->Device() +
                                    " stabilita\r\n"
                                    "Produttore: Nokia\r\n"
                                    "Modello: 6310i\r\n");
@@ -188,17 +134,21 @@ TEST(PhoneImportTest, ProbeFindsAPhoneAnsweringOnlyAtTheFastestSpeed)
 TEST(PhoneImportTest, ProbeReportsStrangeAnswersAndDevicesThatAreNotPhones)
 {
     {
-        ScriptedPhone phone({{"ATE0", "\r\n??x\r\n"}, {"ATE0", Ok()}, {"AT+CGMI", "\r\n+CME ERROR: 3\r\n"}});
+        auto phone = PhoneWithScript(R"(
+answer=ATE0 -> \r\n??x\r\n
+answer=ATE0 -> \r\nOK\r\n
+answer=AT+CGMI -> \r\n+CME ERROR: 3\r\n
+)");
         Recorder recorder;
         PhoneImport import(recorder.function(), QuickSettings());
         int baud = 0;
-        EXPECT_FALSE(import.Probe(phone.device(), baud));
+        EXPECT_FALSE(import.Probe(phone->Device(), baud));
         const std::string log = recorder.text();
         EXPECT_NE(log.find("\"Il dispositivo risponde in maniera sconosciuta (??x)\r\n\""),
                   std::string::npos);
         EXPECT_TRUE(log.ends_with("Provo a comunicare a 19200 baud\r\n"
                                   "Connessione con la porta " +
-                                  phone.device() +
+                                  phone->Device() +
                                   " stabilita\r\n"
                                   "Il dispositivo sembra non essere un cellulare...\r\n"))
             << log;
@@ -249,10 +199,10 @@ TEST(PhoneImportTest, EntriesBecomeContactsWithItalianNumbers)
     std::string lines;
     for (const Case& c : cases)
         lines += std::string("\r\n") + c.line + "\r\n";
-    ScriptedPhone phone(SimWith(lines));
+    auto phone = PhoneAnswering(SimWith(lines));
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
+    ASSERT_TRUE(import.ImportFrom(phone->Device(), 9600, true, true));
 
     ASSERT_EQ(import.Contacts().size(), std::size(cases));
     auto contact = import.Contacts().begin();
@@ -271,24 +221,24 @@ TEST(PhoneImportTest, EntriesBecomeContactsWithItalianNumbers)
     EXPECT_EQ(recorder.text(), expectedLog + "\r\nImportati 3 contatti dalla memora della SIM\r\n"
                                              "Importati 0 contatti dalla memora del cellulare\r\n"
                                              "\r\nImportati 3 contatti in totale\r\n");
-    EXPECT_EQ(phone.commands(),
+    EXPECT_EQ(phone->CommandLog(),
               (std::vector<std::string>{"AT+CSCS?", "AT+CPBS=\"SM\"", "AT+CPBR=?", "AT+CPBR=1,250",
                                         "AT+CPBS=\"ME\"", "AT+CPBR=?", "AT+CPBR=1,500"}));
 }
 
 TEST(PhoneImportTest, NothingIsReadWhenNoStorageIsChosen)
 {
-    ScriptedPhone phone({});
+    auto phone = PhoneWithScript("");
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    EXPECT_FALSE(import.ImportFrom(phone.device(), 9600, false, false));
+    EXPECT_FALSE(import.ImportFrom(phone->Device(), 9600, false, false));
     EXPECT_EQ(recorder.text(), "\r\nNessun contatto importato\r\n");
-    EXPECT_TRUE(phone.commands().empty());
+    EXPECT_TRUE(phone->CommandLog().empty());
 }
 
 TEST(PhoneImportTest, ARefusedSimStillLetsThePhoneMemoryBeRead)
 {
-    ScriptedPhone phone({
+    auto phone = PhoneAnswering({
         {"AT+CPBS=\"SM\"", "\r\n+CME ERROR: 10\r\n"},
         {"AT+CPBS=\"ME\"", Ok()},
         {"AT+CPBR=?", "\r\n+CPBR: (1-9),20,14\r\n\r\nOK\r\n"},
@@ -298,7 +248,7 @@ TEST(PhoneImportTest, ARefusedSimStillLetsThePhoneMemoryBeRead)
     });
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
+    ASSERT_TRUE(import.ImportFrom(phone->Device(), 9600, true, true));
     ASSERT_EQ(import.Contacts().size(), 1u);
     EXPECT_EQ(import.Contacts().front().nome, "Anna");
     // A count of one takes the singular.
@@ -321,10 +271,10 @@ TEST(PhoneImportTest, TheListSkipsUnsolicitedAndMalformedLinesAndDecodesNames)
                               "\r\n+CPBR: 4,\"3470000003\",129,\"0416\"\r\n"
                               "\r\n+CLIP: \"3331234567\",129\r\n"
                               "\r\n+CPBR: 5,\"3470000004\",129,\"Ren\xE9\"\r\n";
-    ScriptedPhone phone(SimWith(lines));
+    auto phone = PhoneAnswering(SimWith(lines));
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, false));
+    ASSERT_TRUE(import.ImportFrom(phone->Device(), 9600, true, false));
     std::vector<std::string> names;
     std::vector<std::string> numbers;
     for (const Contact& c : import.Contacts()) {
@@ -342,10 +292,10 @@ TEST(PhoneImportTest, TheListSkipsUnsolicitedAndMalformedLinesAndDecodesNames)
 TEST(PhoneImportTest, APhoneFallingSilentMidListIsGivenUpWithTheEntriesKept)
 {
     auto script = SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n", "");
-    ScriptedPhone phone(script);
+    auto phone = PhoneAnswering(script);
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    EXPECT_FALSE(import.ImportFrom(phone.device(), 9600, true, false));
+    EXPECT_FALSE(import.ImportFrom(phone->Device(), 9600, true, false));
     ASSERT_EQ(import.Contacts().size(), 1u);
     EXPECT_EQ(import.Contacts().front().nome, "Mario");
     EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n"
@@ -356,32 +306,33 @@ TEST(PhoneImportTest, APhoneFallingSilentMidListIsGivenUpWithTheEntriesKept)
 
 TEST(PhoneImportTest, CancelEndsTheSilenceWaitPromptlyAndDropsEverything)
 {
-    ScriptedPhone phone(SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n", ""));
+    auto phone = PhoneAnswering(SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n", ""));
     Recorder recorder;
     PhoneImportSettings settings = QuickSettings();
     settings.listSilence = 30000ms;
     PhoneImport import(recorder.function(), settings);
     std::thread canceller([&] {
-        while (recorder.text().empty())
+        const auto deadline = Clock::now() + 10s;
+        while (recorder.text().empty() && Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         import.Cancel();
     });
     const auto start = Clock::now();
-    EXPECT_FALSE(import.ImportFrom(phone.device(), 9600, true, true));
+    EXPECT_FALSE(import.ImportFrom(phone->Device(), 9600, true, true));
     const auto took = Clock::now() - start;
     canceller.join();
     EXPECT_LT(took, 5s);
     EXPECT_TRUE(import.Contacts().empty());
     EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n");
-    EXPECT_EQ(phone.commands().back(), "AT+CPBR=1,250");
+    EXPECT_EQ(phone->CommandLog().back(), "AT+CPBR=1,250");
 }
 
 TEST(PhoneImportTest, ACountOfOneFromTheSimTakesTheSingular)
 {
-    ScriptedPhone phone(SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n"));
+    auto phone = PhoneAnswering(SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n"));
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, true));
+    ASSERT_TRUE(import.ImportFrom(phone->Device(), 9600, true, true));
     EXPECT_EQ(recorder.text(), "Mario: +393471234567\r\n"
                                "\r\nImportato 1 contatto dalla memoria della SIM\r\n"
                                "Importati 0 contatti dalla memora del cellulare\r\n"
@@ -434,10 +385,10 @@ TEST(PhoneImportTest, NamesAreReadInTheCharacterSetThePhoneSays)
         std::vector<Step> script = SimWith(lines);
         if (!c.characterSet.empty())
             script.push_back({"AT+CSCS?", c.characterSet});
-        ScriptedPhone phone(script);
+        auto phone = PhoneAnswering(script);
         Recorder recorder;
         PhoneImport import(recorder.function(), QuickSettings());
-        ASSERT_TRUE(import.ImportFrom(phone.device(), 9600, true, false));
+        ASSERT_TRUE(import.ImportFrom(phone->Device(), 9600, true, false));
         std::vector<std::string> names;
         for (const Contact& contact : import.Contacts())
             names.push_back(contact.nome);
@@ -445,7 +396,7 @@ TEST(PhoneImportTest, NamesAreReadInTheCharacterSetThePhoneSays)
         for (const auto& [raw, name] : c.names)
             expected.push_back(name);
         EXPECT_EQ(names, expected);
-        EXPECT_EQ(phone.commands().front(), "AT+CSCS?");
+        EXPECT_EQ(phone->CommandLog().front(), "AT+CSCS?");
     }
 }
 
@@ -465,16 +416,16 @@ TEST(PhoneImportTest, WhenNoPhoneAnswersTheLogEndsWithWhatToCheck)
     }
     {
         SCOPED_TRACE("devices that do not open and one that stays silent");
-        ScriptedPhone silent({{"ATE0", ""}, {"ATE0", ""}, {"ATE0", ""}});
+        auto silent = PhoneWithScript("silent=on\n");
         Recorder recorder;
         PhoneImport import(recorder.function(), QuickSettings());
         EXPECT_FALSE(
-            import.FindAndImport({"/nonexistent/ttyUSB9", "/dev/null", silent.device()}, true, true));
+            import.FindAndImport({"/nonexistent/ttyUSB9", "/dev/null", silent->Device()}, true, true));
         EXPECT_EQ(recorder.text(), searching +
                                        "Impossibile aprire la porta /nonexistent/ttyUSB9\r\n"
                                        "Impossibile determinare i parametri di connessione\r\n"
                                        "Porta " +
-                                       silent.device() +
+                                       silent->Device() +
                                        " aperta\r\n"
                                        "Provo a comunicare a 9600 baud\r\n"
                                        "Il dispositivo non risponde a 9600 baud...\r\n"
@@ -483,27 +434,27 @@ TEST(PhoneImportTest, WhenNoPhoneAnswersTheLogEndsWithWhatToCheck)
                                        "Provo a comunicare a 115200 baud\r\n"
                                        "Il dispositivo non risponde a 115200 baud...\r\n" +
                                        conclusion);
-        EXPECT_EQ(silent.commands(), (std::vector<std::string>{"ATE0", "ATE0", "ATE0"}));
+        EXPECT_EQ(silent->CommandLog(), (std::vector<std::string>{"ATE0", "ATE0", "ATE0"}));
     }
 }
 
 TEST(PhoneImportTest, TheFirstPhoneThatAnswersIsReadAndTheOthersAreLeftAlone)
 {
-    ScriptedPhone other({{"ATE0", Ok()}});
+    auto other = PhoneAnswering({{"ATE0", Ok()}});
     std::vector<Step> script = SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n");
     script.insert(script.begin(),
                   {{"ATE0", Ok()}, {"AT+CGMI", "\r\nNokia\r\n" + Ok()}, {"AT+CGMM", "\r\n6310i\r\n" + Ok()}});
-    ScriptedPhone phone(script);
+    auto phone = PhoneAnswering(script);
     Recorder recorder;
     PhoneImport import(recorder.function(), QuickSettings());
-    EXPECT_TRUE(import.FindAndImport({"/nonexistent/ttyUSB9", phone.device(), other.device()}, true, true));
+    EXPECT_TRUE(import.FindAndImport({"/nonexistent/ttyUSB9", phone->Device(), other->Device()}, true, true));
     ASSERT_EQ(import.Contacts().size(), 1u);
     const std::string log = recorder.text();
-    EXPECT_NE(log.find("Connessione con la porta " + phone.device() + " stabilita\r\n"), std::string::npos)
+    EXPECT_NE(log.find("Connessione con la porta " + phone->Device() + " stabilita\r\n"), std::string::npos)
         << log;
     EXPECT_TRUE(log.ends_with("\r\nImportato 1 contatto in totale\r\n")) << log;
     EXPECT_EQ(log.find("Nessun cellulare trovato"), std::string::npos) << log;
-    EXPECT_TRUE(other.commands().empty());
+    EXPECT_TRUE(other->CommandLog().empty());
 }
 
 TEST(PhoneImportTest, APortInUseNamesItsHolderAndTheSearchGoesOn)
@@ -511,7 +462,7 @@ TEST(PhoneImportTest, APortInUseNamesItsHolderAndTheSearchGoesOn)
     test::TempDir locks;
     PhoneImportSettings settings = QuickSettings();
     settings.lockFolders = {locks.path()};
-    ScriptedPhone held({});
+    auto held = PhoneWithScript("");
     // Another program holds the first port's lock file.
     const pid_t holder = ::fork();
     if (holder == 0) {
@@ -521,34 +472,34 @@ TEST(PhoneImportTest, APortInUseNamesItsHolderAndTheSearchGoesOn)
     ASSERT_GT(holder, 0);
     char lockLine[16];
     std::snprintf(lockLine, sizeof lockLine, "%10d\n", int(holder));
-    test::writeAll(locks.file(SerialLock::FileName(held.device())), lockLine);
+    test::writeAll(locks.file(SerialLock::FileName(held->Device())), lockLine);
 
     std::vector<Step> script = SimWith("\r\n+CPBR: 1,\"3471234567\",129,\"Mario\"\r\n");
     script.insert(script.begin(),
                   {{"ATE0", Ok()}, {"AT+CGMI", "\r\nNokia\r\n" + Ok()}, {"AT+CGMM", "\r\n6310i\r\n" + Ok()}});
-    ScriptedPhone phone(script);
+    auto phone = PhoneAnswering(script);
     Recorder recorder;
     PhoneImport import(recorder.function(), settings);
-    EXPECT_TRUE(import.FindAndImport({held.device(), phone.device()}, true, true));
+    EXPECT_TRUE(import.FindAndImport({held->Device(), phone->Device()}, true, true));
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     const std::string log = recorder.text();
-    EXPECT_TRUE(log.starts_with("Ricerca collegamenti ad un cellulare...\r\n" + held.device() +
+    EXPECT_TRUE(log.starts_with("Ricerca collegamenti ad un cellulare...\r\n" + held->Device() +
                                 " \xE8 in uso da un altro programma (pid " + std::to_string(holder) +
                                 ")\r\n"))
         << log;
-    EXPECT_TRUE(held.commands().empty());
+    EXPECT_TRUE(held->CommandLog().empty());
     EXPECT_EQ(import.Contacts().size(), 1u);
 
     // Held inside this program (the modem route sending): the import says so.
     SerialPortSettings portSettings;
     portSettings.lockFolders = {locks.path()};
     SerialPort route(portSettings);
-    ASSERT_EQ(route.Open(phone.device(), 115200), 0);
+    ASSERT_EQ(route.Open(phone->Device(), 115200), 0);
     Recorder second;
     PhoneImport again(second.function(), settings);
-    EXPECT_FALSE(again.ImportFrom(phone.device(), 9600, true, true));
-    EXPECT_EQ(second.text(), phone.device() +
+    EXPECT_FALSE(again.ImportFrom(phone->Device(), 9600, true, true));
+    EXPECT_EQ(second.text(), phone->Device() +
                                  " \xE8 gi\xE0 in uso in questo programma (dall'importazione della rubrica o "
                                  "dall'invio con il modem)\r\n");
 }

@@ -1,18 +1,19 @@
 #include "platform/SerialPort.h"
 
+#include "FakePhone.h"
+#include "PhoneTerminal.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace quillon;
@@ -21,62 +22,29 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The phone's end of a pseudo-terminal: the port under test opens the slave device.
-class FakePhone
+// The tool's fake phone on a pseudo-terminal, silent: the port under test opens its device, and the
+// test writes the phone's side of the line itself.
+std::unique_ptr<PhoneTerminal> SilentPhone()
 {
-public:
-    FakePhone()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
-            m_device = ::ptsname(m_master);
-    }
-    ~FakePhone()
-    {
-        if (m_writer.joinable())
-            m_writer.join();
-        if (m_master >= 0)
-            ::close(m_master);
-    }
+    FakePhone phone;
+    std::string error;
+    EXPECT_TRUE(phone.LoadScript("silent=on\n", error)) << error;
+    auto terminal = std::make_unique<PhoneTerminal>(std::move(phone));
+    EXPECT_TRUE(terminal->Open(error)) << error;
+    terminal->Start();
+    return terminal;
+}
 
-    const std::string& device() const { return m_device; }
-
-    void send(const std::string& text)
-    {
-        ASSERT_EQ(::write(m_master, text.data(), text.size()), ssize_t(text.size()));
+// Writes the pieces from the phone's side, each after its pause from the one before.
+void WriteLater(PhoneTerminal& phone,
+                const std::vector<std::pair<std::chrono::milliseconds, std::string>>& pieces)
+{
+    std::chrono::milliseconds after{0};
+    for (const auto& [pause, text] : pieces) {
+        after += pause;
+        phone.WriteRaw(text, after);
     }
-
-    // Sends the pieces from another thread, each after its delay.
-    void sendLater(std::vector<std::pair<std::chrono::milliseconds, std::string>> pieces)
-    {
-        m_writer = std::thread([this, pieces = std::move(pieces)] {
-            for (const auto& [delay, text] : pieces) {
-                std::this_thread::sleep_for(delay);
-                (void)::write(m_master, text.data(), text.size());
-            }
-        });
-    }
-
-    // Everything the port wrote until nothing more comes for quietMs.
-    std::string received(int quietMs = 300)
-    {
-        std::string data;
-        pollfd p{m_master, POLLIN, 0};
-        while (::poll(&p, 1, quietMs) > 0 && (p.revents & POLLIN)) {
-            char buffer[256];
-            ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            data.append(buffer, size_t(n));
-        }
-        return data;
-    }
-
-private:
-    int m_master = -1;
-    std::string m_device;
-    std::thread m_writer;
-};
+}
 
 // Calls ReadLine the way a caller waiting for a phone does, until a line comes or the time is up.
 bool lineWithin(SerialPort& port, std::string& line, std::chrono::milliseconds limit)
@@ -99,12 +67,12 @@ long msSince(Clock::time_point start)
 
 TEST(SerialPortOpen, OpensPseudoTerminalAtEverySupportedSpeed)
 {
-    FakePhone phone;
-    ASSERT_FALSE(phone.device().empty());
+    auto phone = SilentPhone();
+    ASSERT_FALSE(phone->Device().empty());
     SerialPort port;
     for (int baud : {9600, 19200, 38400, 57600, 115200}) {
         SCOPED_TRACE(baud);
-        EXPECT_EQ(port.Open(phone.device(), baud), 0);
+        EXPECT_EQ(port.Open(phone->Device(), baud), 0);
         EXPECT_TRUE(port.IsOpen());
         EXPECT_EQ(port.LastError(), 0);
     }
@@ -124,7 +92,7 @@ TEST(SerialPortOpen, FailuresTellTheirCauseAndLeaveThePortClosed)
     const std::string lockedFile = dir.file("locked");
     test::writeAll(lockedFile, "");
     ::chmod(lockedFile.c_str(), 0);
-    FakePhone phone;
+    auto phone = SilentPhone();
 
     struct Case
     {
@@ -139,14 +107,14 @@ TEST(SerialPortOpen, FailuresTellTheirCauseAndLeaveThePortClosed)
         {"directory", dir.path(), 9600, -1, EISDIR},
         {"no permission", lockedFile, 9600, -1, EACCES},
         {"not a terminal", plainFile, 9600, -2, 0},
-        {"unsupported speed", phone.device(), 12345, -3, 0},
+        {"unsupported speed", phone->Device(), 12345, -3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.error == EACCES && ::geteuid() == 0)
             continue; // permissions do not stop root
         SerialPort port;
-        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+        ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
         EXPECT_EQ(port.Open(c.device, c.baud), c.result);
         EXPECT_FALSE(port.IsOpen());
         if (c.error != 0) {
@@ -159,13 +127,14 @@ TEST(SerialPortOpen, FailuresTellTheirCauseAndLeaveThePortClosed)
 
 TEST(SerialPortOpen, DiscardsWhatWasQueuedBefore)
 {
-    FakePhone phone;
+    auto phone = SilentPhone();
     SerialPort port;
-    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
-    phone.send("\r\nRING\r\n");
-    std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
-    phone.send("\r\nOK\r\n");
+    ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
+    phone->WriteRaw("\r\nRING\r\n");
+    // The ring waits at the port when it is opened again.
+    ASSERT_EQ(port.WaitForData(Clock::now() + 5s), SerialPort::Wait::Readable);
+    ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
+    phone->WriteRaw("\r\nOK\r\n");
     std::string line;
     ASSERT_TRUE(lineWithin(port, line, 3s));
     EXPECT_EQ(line, "OK");
@@ -173,28 +142,32 @@ TEST(SerialPortOpen, DiscardsWhatWasQueuedBefore)
 
 TEST(SerialPortSend, WritesTheCommandWithOneCarriageReturn)
 {
-    FakePhone phone;
+    auto phone = SilentPhone();
     SerialPort port;
-    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
     ASSERT_TRUE(port.SendCommand("ATE0"));
-    EXPECT_EQ(phone.received(), "ATE0\r");
     ASSERT_TRUE(port.SendCommand("AT+CPBS=\"SM\""));
-    EXPECT_EQ(phone.received(), "AT+CPBS=\"SM\"\r");
+    // A byte written after them marks the end: nothing may come between the commands or after them.
+    ASSERT_TRUE(port.Write("!"));
+    ASSERT_TRUE(phone->WaitFor([](const FakePhone& p) { return p.Received().ends_with('!'); }, 5s))
+        << phone->Received();
+    EXPECT_EQ(phone->Received(), "ATE0\rAT+CPBS=\"SM\"\r!");
 }
 
 TEST(SerialPortReadLine, SplitsLinesArrivingInTwoPartsAndSkipsBlankOnes)
 {
-    FakePhone phone;
+    auto phone = SilentPhone();
     SerialPort port;
-    ASSERT_EQ(port.Open(phone.device(), 9600), 0);
+    ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
     std::string line = "stale";
     EXPECT_FALSE(port.ReadLine(line));
     EXPECT_EQ(line, "");
 
-    phone.send("\r\n+CPBR: 1,\"333\",129,\"An");
+    phone->WriteRaw("\r\n+CPBR: 1,\"333\",129,\"An");
+    ASSERT_EQ(port.WaitForData(Clock::now() + 5s), SerialPort::Wait::Readable);
     EXPECT_FALSE(lineWithin(port, line, 400ms)) << line;
     EXPECT_EQ(line, "");
-    phone.send("na\"\r\nOK\r\n");
+    phone->WriteRaw("na\"\r\nOK\r\n");
     ASSERT_TRUE(lineWithin(port, line, 3s));
     EXPECT_EQ(line, "+CPBR: 1,\"333\",129,\"Anna\"");
     // Already received: no read needed.
@@ -213,13 +186,13 @@ TEST(SerialPortReadLine, OneReadFollowsBytesUntilTheyPauseFor100Ms)
     };
     for (const Case& c : {Case{30ms, true}, Case{400ms, false}}) {
         SCOPED_TRACE(c.gap.count());
-        FakePhone phone;
+        auto phone = SilentPhone();
         SerialPort port;
-        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
-        phone.send("\r\n+CPBR: 2,\"0212345\",129,\"Bo");
+        ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
+        phone->WriteRaw("\r\n+CPBR: 2,\"0212345\",129,\"Bo");
         // The first part is waiting when the read starts.
         ASSERT_EQ(port.WaitForData(std::chrono::steady_clock::now() + 5s), SerialPort::Wait::Readable);
-        phone.sendLater({{c.gap, "b\"\r\n"}});
+        phone->WriteRaw("b\"\r\n", c.gap);
         std::string line;
         EXPECT_EQ(port.ReadLine(line), c.lineAtFirstRead);
         if (!c.lineAtFirstRead) {
@@ -249,10 +222,10 @@ TEST(SerialPortReadReply, WaitedReplyEndsAtFinalResultOrAfterFiveSecondsOfSilenc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakePhone phone;
+        auto phone = SilentPhone();
         SerialPort port;
-        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
-        phone.sendLater(c.pieces);
+        ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
+        WriteLater(*phone, c.pieces);
         const auto start = Clock::now();
         std::string reply = "stale";
         EXPECT_EQ(port.ReadReply(reply, true), c.result);
@@ -280,10 +253,10 @@ TEST(SerialPortReadReply, QuickReplyPollsForSevenAndAHalfSecondsAndKeepsEverythi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakePhone phone;
+        auto phone = SilentPhone();
         SerialPort port;
-        ASSERT_EQ(port.Open(phone.device(), 9600), 0);
-        phone.sendLater(c.pieces);
+        ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
+        WriteLater(*phone, c.pieces);
         const auto start = Clock::now();
         std::string reply = "stale";
         EXPECT_EQ(port.ReadReply(reply, false), c.result);
