@@ -14,6 +14,7 @@ void ArchiveList::clear()
     m_items.clear();
     m_bytes.clear();
     m_live = 0;
+    m_decoded.clear();
 }
 
 void ArchiveList::Adopt(ByteArena bytes)
@@ -52,11 +53,32 @@ void ArchiveList::Replace(size_t index, std::string_view bytes)
     compactIfWorth();
 }
 
+void ArchiveList::Update(size_t index, SmsRecord sms)
+{
+    Replace(index, Encode(sms));
+    if (const auto cached = m_decoded.find(m_items[index].pos); cached != m_decoded.end())
+        *cached->second = std::move(sms);
+}
+
+const SmsRecord* ArchiveList::Find(uint64_t pos) const
+{
+    const ptrdiff_t index = IndexOf(pos);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<SmsRecord>& decoded = m_decoded[pos];
+    if (!decoded) {
+        decoded = std::make_unique<SmsRecord>();
+        Decode(BytesAt(static_cast<size_t>(index)), *decoded);
+    }
+    return decoded.get();
+}
+
 bool ArchiveList::Remove(uint64_t pos)
 {
     const ptrdiff_t index = IndexOf(pos);
     if (index < 0)
         return false;
+    m_decoded.erase(pos);
     m_live -= m_items[static_cast<size_t>(index)].length;
     m_items.erase(m_items.begin() + index);
     compactIfWorth();

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillon {
@@ -15,7 +17,7 @@ namespace quillon {
 // buffer (at start-up, the archive file as it was read), and decoded only when it is read. Records are
 // named by positions that only grow along the list, so a position is found by binary search, and saving
 // is a concatenation. Bytes of records removed or replaced stay in the buffer until they outweigh the
-// live ones; then the buffer is compacted.
+// live ones; then the buffer is compacted. A record asked for by Find is kept decoded until it leaves.
 class ArchiveList
 {
 public:
@@ -41,15 +43,21 @@ public:
     }
     // The record at index takes new bytes.
     void Replace(size_t index, std::string_view bytes);
+    // The record at index becomes sms (its bytes encoded anew); a pointer given by Find shows the change.
+    void Update(size_t index, SmsRecord sms);
+    // The record at pos, decoded once and kept so until it leaves the list, so the pointer stays valid;
+    // null when pos is not in the list.
+    const SmsRecord* Find(uint64_t pos) const;
     bool Remove(uint64_t pos);
     // Keeps the records for which drop(pos, bytes) is false, in order; returns how many went.
     template <typename Drop> size_t RemoveIf(Drop drop)
     {
         size_t kept = 0;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            if (drop(m_items[i].pos, BytesAt(i)))
+            if (drop(m_items[i].pos, BytesAt(i))) {
                 m_live -= m_items[i].length;
-            else
+                m_decoded.erase(m_items[i].pos);
+            } else
                 m_items[kept++] = m_items[i];
         }
         const size_t removed = m_items.size() - kept;
@@ -80,6 +88,7 @@ private:
     ByteArena m_bytes;
     std::vector<Item> m_items;
     size_t m_live = 0; // bytes of the buffer that records use
+    mutable std::unordered_map<uint64_t, std::unique_ptr<SmsRecord>> m_decoded;
 };
 
 } // namespace quillon

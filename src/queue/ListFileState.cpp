@@ -4,8 +4,8 @@
 
 namespace quillon {
 
-ListFileState::ListFileState(std::string path, uint32_t journalBit)
-    : m_path(std::move(path)), m_journalBit(journalBit)
+ListFileState::ListFileState(std::string path, uint32_t journalBit, int notSavedText)
+    : m_path(std::move(path)), m_journalBit(journalBit), m_notSavedText(notSavedText)
 {
 }
 

@@ -15,13 +15,15 @@ namespace quillon {
 class ListFileState
 {
 public:
-    // journalBit: the file's bit in a journal commit (SendJournal::kQueueFile or kArchiveFile).
-    ListFileState(std::string path, uint32_t journalBit);
+    // journalBit: the file's bit in a journal commit (SendJournal::kQueueFile or kArchiveFile);
+    // notSavedText: the text that tells the user the file could not be written.
+    ListFileState(std::string path, uint32_t journalBit, int notSavedText);
     ListFileState(const ListFileState&) = delete;
     ListFileState& operator=(const ListFileState&) = delete;
 
     const std::string& Path() const { return m_path; }
     uint32_t JournalBit() const { return m_journalBit; }
+    int NotSavedText() const { return m_notSavedText; }
 
     // Under the store's lock.
     void MarkChanged() { ++m_generation; }
@@ -48,6 +50,7 @@ public:
 private:
     std::string m_path;
     uint32_t m_journalBit;
+    int m_notSavedText;
     uint64_t m_generation = 1;                  // bumped by every change
     std::atomic<uint64_t> m_savedGeneration{1}; // the generation its file holds
     std::string m_buffer;

@@ -1,13 +1,11 @@
 #include "queue/LoadReport.h"
 
 #include "common/Cp1252.h"
-#include "common/MessageBox.h"
 #include "common/StringTable.h"
-#include "queue/SmsQueue.h"
+#include "queue/StoredLists.h"
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace quillon {
 
@@ -35,31 +33,34 @@ std::string fileName(const std::string& path)
 
 } // namespace
 
-void LoadReport::Tell(const std::string& queuePath, const ListFileReader::Content& queue,
-                      const std::string& archivePath, const ListFileReader::Content& archive,
-                      const UnreadableFile& journalKept)
+LoadReport::LoadReport(const std::string& queuePath, const std::string& archivePath,
+                       const StoredLists& stored, SaveReport rewrite)
+    : m_archiveNotSent(stored.archive.notSent), m_rewrite(std::move(rewrite))
 {
-    std::vector<std::string> told;
-    for (const UnreadableFile* unreadable : {&queue.unreadable, &archive.unreadable, &journalKept}) {
-        if (!unreadable->IsSet() || std::find(told.begin(), told.end(), unreadable->Path()) != told.end())
-            continue;
-        told.push_back(unreadable->Path());
-        unreadable->TellAtLoad();
+    for (const UnreadableFile* file :
+         {&stored.queue.unreadable, &stored.archive.unreadable, &stored.journalKept}) {
+        const bool named =
+            std::any_of(m_unreadable.begin(), m_unreadable.end(),
+                        [&](const UnreadableFile& other) { return other.Path() == file->Path(); });
+        if (file->IsSet() && !named)
+            m_unreadable.push_back(*file);
     }
-    const std::pair<const std::string*, const ListFileReader::Content*> files[] = {{&queuePath, &queue},
-                                                                                   {&archivePath, &archive}};
-    for (const auto& [path, r] : files) {
-        if (!r->damaged)
-            continue;
-        const bool kept = !r->asidePath.empty();
-        const std::string text =
-            fillIn(StringTable::text(kept ? SmsQueue::kDamagedKeptText : SmsQueue::kDamagedNotKeptText),
-                   Cp1252::fromUtf8(*path), Cp1252::fromUtf8(fileName(r->asidePath)));
-        MessageBox::ask(text, kTitleAttenzione, MessageBox::Icon::Warning, MessageBox::Buttons::Ok);
-    }
-    for (int i = 0; i < archive.notSent; ++i)
-        MessageBox::ask(SmsQueue::kArchiveInconsistentText, kTitleAttenzione, MessageBox::Icon::Warning,
-                        MessageBox::Buttons::Ok);
+    if (stored.queue.damaged)
+        m_damaged.push_back({queuePath, stored.queue.asidePath});
+    if (stored.archive.damaged)
+        m_damaged.push_back({archivePath, stored.archive.asidePath});
+}
+
+bool LoadReport::Empty() const
+{
+    return m_unreadable.empty() && m_damaged.empty() && m_archiveNotSent == 0 && m_rewrite.Ok();
+}
+
+std::string LoadReport::DamagedText(const DamagedFile& file)
+{
+    const bool kept = !file.asidePath.empty();
+    return fillIn(StringTable::text(kept ? kDamagedKeptText : kDamagedNotKeptText),
+                  Cp1252::fromUtf8(file.path), Cp1252::fromUtf8(fileName(file.asidePath)));
 }
 
 } // namespace quillon

@@ -8,6 +8,7 @@
 #include "common/StringTable.h"
 #include "queue/DeleteOlderDialog.h"
 #include "queue/QueueExport.h"
+#include "queue/StoreReportBoxes.h"
 #include "settings/Options.h"
 #include "widgets/Choosers.h"
 #include "widgets/UiText.h"
@@ -99,7 +100,7 @@ int32_t QueueCommands::now() const
 void QueueCommands::save()
 {
     // Outside any walk: a failed save shows its message without the store's lock held.
-    m_setup.queue.Save();
+    StoreReportBoxes::Show(m_setup.queue.Save());
 }
 
 void QueueCommands::trayIdle() const

@@ -10,6 +10,7 @@
 #include "queue/QueueCommands.h"
 #include "queue/QueueTree.h"
 #include "queue/QueueTreeModel.h"
+#include "queue/StoreReportBoxes.h"
 #include "settings/Options.h"
 #include "widgets/UiText.h"
 
@@ -155,7 +156,7 @@ int32_t QueuePage::now() const
 void QueuePage::Init()
 {
     loadOptionBoxes();
-    m_queue.Load();
+    StoreReportBoxes::Show(m_queue.Load());
     m_tree->Rebuild();
     updateButtons();
     if (m_setup.options->useTimer)
@@ -236,7 +237,7 @@ bool QueuePage::AddMessages(const std::vector<SmsRecord>& records)
         if (const std::optional<SmsRecord> first = m_queue.Copy(SmsQueue::List::Queue, positions.front()))
             m_worker->ArmSchedule(first->dueTime);
     }
-    m_queue.Save();
+    StoreReportBoxes::Show(m_queue.Save());
     return all;
 }
 
@@ -337,14 +338,14 @@ void QueuePage::onMessageDoubleClicked(const QueueView::Item& item)
     case Outcome::Enabled:
         // The plain tick, even for a record with a time: the clock comes back when the tree is rebuilt.
         m_tree->ShowPicture(SmsQueue::List::Queue, item.position, QueuePicture::Waiting);
-        m_queue.Save();
+        StoreReportBoxes::Show(m_queue.Save());
         trayIdle();
         if (m_setup.options->useTimer)
             StartSending(false);
         return;
     case Outcome::Disabled:
         m_tree->ShowPicture(SmsQueue::List::Queue, item.position, QueuePicture::Disabled);
-        m_queue.Save();
+        StoreReportBoxes::Show(m_queue.Save());
         trayIdle();
         return;
     }
@@ -490,10 +491,7 @@ void QueuePage::showNotice(const SendNotice& notice)
         break;
     case SendNotice::Kind::SaveFailed:
     case SendNotice::Kind::SaveRefused:
-        MessageBox::instance().show(notice.detail, StringTable::text(kTitleErrore),
-                                    notice.kind == SendNotice::Kind::SaveFailed ? MessageBox::Icon::Error
-                                                                                : MessageBox::Icon::Warning,
-                                    MessageBox::Buttons::Ok);
+        StoreReportBoxes::Show(notice);
         break;
     }
 }

@@ -15,7 +15,8 @@ struct SendNotice
         QueueEmpty,
         // A send failed with an error the user should see at once: detail says it.
         SendError,
-        // The store could not write a file during the run: detail says which (an error box).
+        // The store could not write a file during the run: detail says which (an error box). Also what a
+        // SaveReport tells.
         SaveFailed,
         // The store refused to write over a file it could not read at start-up: detail says it (a warning).
         SaveRefused,

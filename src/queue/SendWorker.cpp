@@ -87,8 +87,6 @@ struct SendWorker::RunState
     std::optional<int32_t> retryAt;
     // The routes this run has begun, to end them with it.
     std::set<DeliveryRoute*> begun;
-    // The store's save problems met by this run, for the window layer to show.
-    SmsQueue::HeldNotices storeNotices;
 };
 
 SendWorker::SendWorker(SmsQueue& queue, const RouteRegistry& routes, Options& options, SoundPlayer& sound,
@@ -274,7 +272,6 @@ void SendWorker::run()
             // Disabled and failed records are left for the user to enable.
             if (record->state == SmsRecord::Waiting)
                 sendRecord(*pos, record->provider, credentials, state);
-            passOnStoreNotices(state);
             if (state.paused)
                 break;
         }
@@ -287,12 +284,6 @@ void SendWorker::run()
         keepReports(*route);
     }
     endRun(state);
-}
-
-void SendWorker::passOnStoreNotices(RunState& state)
-{
-    for (const SendNotice& notice : state.storeNotices.Take())
-        m_observer.Notify(notice);
 }
 
 void SendWorker::keepReports(DeliveryRoute& route)
@@ -416,15 +407,17 @@ void SendWorker::endRun(RunState& state)
     // for these messages to go.
     if (state.paused && state.retryAt)
         armAt(*state.retryAt, now());
+    // The store's save problems go to the window layer, which shows them.
+    SaveReport saved;
     if (state.paused && state.attempted == 0)
-        m_queue.Save(); // the record that went back to waiting
+        saved = m_queue.Save(); // the record that went back to waiting
 
     if (state.attempted > 0) {
         playEndSound(state.allOk);
         m_observer.SetTrayState(state.allOk ? TrayState::Idle : TrayState::Failed);
         if (state.failed > 0)
             m_observer.ReportFailures(state.failed);
-        m_queue.Save();
+        saved = m_queue.Save();
         if (m_options.autoDisconnect) {
             // Hang up when nothing is left to send, or when the next record is further away than the
             // longest wait the user accepts on an open line.
@@ -433,7 +426,8 @@ void SendWorker::endRun(RunState& state)
                 m_hangUp();
         }
     }
-    passOnStoreNotices(state);
+    for (const SendNotice& notice : saved.Notices())
+        m_observer.Notify(notice);
     m_observer.RedrawTree();
     if (state.attempted == 0)
         m_observer.SetTrayState(TrayState::Idle);

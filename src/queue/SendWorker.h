@@ -93,7 +93,6 @@ private:
     // Keeps what the route reported of earlier messages and tells the page.
     void keepReports(DeliveryRoute& route);
     void endRun(RunState& state);
-    void passOnStoreNotices(RunState& state);
     void armAt(int32_t dueTime, int32_t now);
     void killSchedule();
     void playEndSound(bool allOk);

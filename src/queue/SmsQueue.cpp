@@ -2,8 +2,6 @@
 
 #include "common/Clock.h"
 #include "queue/ListFileWriter.h"
-#include "queue/LoadReport.h"
-#include "queue/SaveNotices.h"
 #include "queue/StoredLists.h"
 
 #include <utility>
@@ -27,15 +25,11 @@ std::string withoutTrailingSlash(std::string folder)
 SmsQueue::SmsQueue(std::string dataFolder)
     : m_dataFolder(withoutTrailingSlash(std::move(dataFolder))),
       m_journal(m_dataFolder + "/" + SendJournal::kFileName),
-      m_queueFile(m_dataFolder + "/" + kQueueFile, SendJournal::kQueueFile),
-      m_archiveFile(m_dataFolder + "/" + kArchiveFile, SendJournal::kArchiveFile),
+      m_queueFile(m_dataFolder + "/" + kQueueFile, SendJournal::kQueueFile, SaveReport::kQueueSaveFailedText),
+      m_archiveFile(m_dataFolder + "/" + kArchiveFile, SendJournal::kArchiveFile,
+                    SaveReport::kArchiveSaveFailedText),
       m_references(m_dataFolder + "/" + SentReferences::kFileName)
 {
-}
-
-std::string SmsQueue::FilePath(List list) const
-{
-    return file(list).Path();
 }
 
 // --- The queue list, its positions and its waiting index ---
@@ -77,18 +71,30 @@ void SmsQueue::eraseQueued(EntryList::iterator it)
     m_queueFile.MarkChanged();
 }
 
-void SmsQueue::changedQueued(Entry& e)
+void SmsQueue::archiveRemoved()
 {
-    reindex(e);
+    m_compaction.Removed();
+    m_archiveFile.MarkChanged();
+}
+
+bool SmsQueue::changeQueued(Position pos, const std::function<void(Entry&)>& change)
+{
+    Guard lock(*this);
+    Entry* e = findQueued(pos);
+    if (!e)
+        return false;
+    change(*e);
+    reindex(*e);
     m_queueFile.MarkChanged();
+    return true;
 }
 
 // --- Load and save ---
 
-void SmsQueue::Load()
+LoadReport SmsQueue::Load()
 {
     const int32_t now = nowSeconds();
-    std::unique_lock disk(m_diskMutex);
+    std::lock_guard disk(m_diskMutex);
     StoredLists stored = StoredLists::Read(m_journal, FilePath(List::Queue), FilePath(List::Archive), now);
     bool rewriteQueue = false, rewriteArchive = false;
     {
@@ -108,19 +114,15 @@ void SmsQueue::Load()
         }
         stored.queue.records.clear();
         m_archive = std::move(stored.archive.archived);
-        m_decoded.clear();
         for (size_t i = 0; i < m_archive.size(); ++i)
             m_archive.SetPositionAt(i, static_cast<uint64_t>(nextPosition()));
         rewriteQueue = m_queueFile.Loaded(stored.queue, stored.journalKept, stored.replayed);
         rewriteArchive = m_archiveFile.Loaded(stored.archive, stored.journalKept, stored.replayed);
     }
-    const StoreCheckpoint rewritten =
-        rewriteQueue || rewriteArchive ? checkpoint(rewriteQueue, rewriteArchive) : StoreCheckpoint();
-    disk.unlock();
-    reportFailures(rewritten);
-
-    LoadReport::Tell(FilePath(List::Queue), stored.queue, FilePath(List::Archive), stored.archive,
-                     stored.journalKept);
+    SaveReport rewritten;
+    if (rewriteQueue || rewriteArchive)
+        rewritten = checkpoint(rewriteQueue, rewriteArchive).Report();
+    return LoadReport(FilePath(List::Queue), FilePath(List::Archive), stored, std::move(rewritten));
 }
 
 std::vector<uint64_t> SmsQueue::writeQueue(std::string& out) const
@@ -167,51 +169,10 @@ StoreCheckpoint SmsQueue::checkpoint(bool queue, bool archive)
     return done;
 }
 
-SmsQueue::HeldNotices::HeldNotices() : m_outer(SaveNotices::Hold(&m_notices)) {}
-
-SmsQueue::HeldNotices::~HeldNotices()
+SaveReport SmsQueue::Save()
 {
-    SaveNotices::Hold(m_outer);
-}
-
-std::vector<SendNotice> SmsQueue::HeldNotices::Take()
-{
-    return std::exchange(m_notices, {});
-}
-
-void SmsQueue::reportRefused(const StoreCheckpoint& done) const
-{
-    std::vector<const UnreadableFile*> files;
-    for (const ListFileState* f : {&m_queueFile, &m_archiveFile}) {
-        if (done.Of(*f) == StoreCheckpoint::Outcome::Refused)
-            files.push_back(&f->OffLimits());
-    }
-    SaveNotices::TellRefused(files);
-}
-
-void SmsQueue::reportFailures(const StoreCheckpoint& done) const
-{
-    if (done.Of(m_queueFile) == StoreCheckpoint::Outcome::Failed)
-        SaveNotices::TellFailed(kQueueSaveFailedText);
-    if (done.Of(m_archiveFile) == StoreCheckpoint::Outcome::Failed)
-        SaveNotices::TellFailed(kArchiveSaveFailedText);
-}
-
-bool SmsQueue::Save()
-{
-    StoreCheckpoint done;
-    {
-        std::lock_guard disk(m_diskMutex);
-        done = checkpoint();
-    }
-    reportFailures(done);
-    reportRefused(done);
-    using Outcome = StoreCheckpoint::Outcome;
-    for (const ListFileState* f : {&m_queueFile, &m_archiveFile}) {
-        if (done.Of(*f) == Outcome::Failed || done.Of(*f) == Outcome::Refused)
-            return false;
-    }
-    return true;
+    std::lock_guard disk(m_diskMutex);
+    return checkpoint().Report();
 }
 
 // --- Sending, step by step ---
@@ -221,12 +182,9 @@ bool SmsQueue::journalStep(SendJournal::Kind kind, Position pos, std::string_vie
 {
     if (m_steps.Append(kind, static_cast<uint64_t>(pos), data, flush))
         return true;
-    // The files brought up to date hold the step as well.
-    using Outcome = StoreCheckpoint::Outcome;
-    const StoreCheckpoint done = checkpoint();
-    // The step concerns a queue record: an archive file that is off limits does not stop it.
-    return done.Of(m_queueFile) != Outcome::Failed && done.Of(m_queueFile) != Outcome::Refused &&
-           done.Of(m_archiveFile) != Outcome::Failed;
+    // The files brought up to date hold the step as well. The step concerns a queue record: an archive
+    // file that is off limits does not stop it.
+    return checkpoint().Holds(m_queueFile);
 }
 
 SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void(SmsRecord&)>& prepare,
@@ -243,7 +201,8 @@ SmsQueue::SendStep SmsQueue::BeginSending(Position pos, const std::function<void
         e->sms.state = SmsRecord::Sending;
         e->interrupted = false;
         e->failure.clear();
-        changedQueued(*e);
+        reindex(*e);
+        m_queueFile.MarkChanged();
         out = e->sms;
     }
     // The mark must be on disk before the request leaves: after a crash the record comes back disabled
@@ -274,29 +233,21 @@ SmsQueue::Position SmsQueue::ArchiveSent(Position pos, int32_t now)
 bool SmsQueue::MarkFailed(Position pos, std::string reason)
 {
     std::lock_guard disk(m_diskMutex);
-    {
-        Guard lock(*this);
-        Entry* e = findQueued(pos);
-        if (!e)
-            return false;
-        e->sms.state = SmsRecord::Failed;
-        e->failure = std::move(reason);
-        changedQueued(*e);
-    }
+    if (!changeQueued(pos, [&](Entry& e) {
+            e.sms.state = SmsRecord::Failed;
+            e.failure = std::move(reason);
+        }))
+        return false;
     journalStep(SendJournal::Kind::Failed, pos, {}, SendJournal::Flush::WithNextStep);
     return true;
 }
 
 bool SmsQueue::ReturnToWaiting(Position pos, std::string reason)
 {
-    Guard lock(*this);
-    Entry* e = findQueued(pos);
-    if (!e)
-        return false;
-    e->sms.state = SmsRecord::Waiting;
-    e->failure = std::move(reason);
-    changedQueued(*e);
-    return true;
+    return changeQueued(pos, [&](Entry& e) {
+        e.sms.state = SmsRecord::Waiting;
+        e.failure = std::move(reason);
+    });
 }
 
 // --- Changes ---
@@ -328,9 +279,7 @@ bool SmsQueue::Remove(List list, Position pos)
     if (list == List::Archive) {
         if (!m_archive.Remove(static_cast<uint64_t>(pos)))
             return false;
-        m_decoded.erase(static_cast<uint64_t>(pos));
-        m_compaction.Removed();
-        m_archiveFile.MarkChanged();
+        archiveRemoved();
         return true;
     }
     const auto found = m_index.find(static_cast<uint64_t>(pos));
@@ -346,15 +295,10 @@ size_t SmsQueue::RemoveIf(List list, const std::function<bool(Position, const Sm
     if (list == List::Archive) {
         const size_t removed = m_archive.RemoveIf([&](uint64_t pos, std::string_view bytes) {
             SmsRecord sms;
-            if (!ArchiveList::Decode(bytes, sms) || !pred(static_cast<Position>(pos), sms))
-                return false;
-            m_decoded.erase(pos);
-            return true;
+            return ArchiveList::Decode(bytes, sms) && pred(static_cast<Position>(pos), sms);
         });
-        if (removed > 0) {
-            m_compaction.Removed();
-            m_archiveFile.MarkChanged();
-        }
+        if (removed > 0)
+            archiveRemoved();
         return removed;
     }
     size_t removed = 0;
@@ -405,23 +349,17 @@ bool SmsQueue::Update(List list, Position pos, const std::function<void(SmsRecor
         SmsRecord sms;
         ArchiveList::Decode(m_archive.BytesAt(static_cast<size_t>(index)), sms);
         change(sms);
-        m_archive.Replace(static_cast<size_t>(index), ArchiveList::Encode(sms));
-        // A pointer handed out by Find stays valid and shows the change.
-        if (auto cached = m_decoded.find(static_cast<uint64_t>(pos)); cached != m_decoded.end())
-            *cached->second = std::move(sms);
+        m_archive.Update(static_cast<size_t>(index), std::move(sms));
         m_archiveFile.MarkChanged();
         return true;
     }
-    Entry* e = findQueued(pos);
-    if (!e)
-        return false;
-    change(e->sms);
-    if (e->sms.state != SmsRecord::Disabled)
-        e->interrupted = false;
-    if (e->sms.state != SmsRecord::Failed)
-        e->failure.clear();
-    changedQueued(*e);
-    return true;
+    return changeQueued(pos, [&](Entry& e) {
+        change(e.sms);
+        if (e.sms.state != SmsRecord::Disabled)
+            e.interrupted = false;
+        if (e.sms.state != SmsRecord::Failed)
+            e.failure.clear();
+    });
 }
 
 bool SmsQueue::SetState(List list, Position pos, uint8_t state)
@@ -497,15 +435,7 @@ const SmsRecord* SmsQueue::Find(List list, Position pos) const
         const Entry* e = findQueued(pos);
         return e ? &e->sms : nullptr;
     }
-    const ptrdiff_t index = m_archive.IndexOf(static_cast<uint64_t>(pos));
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<SmsRecord>& decoded = m_decoded[static_cast<uint64_t>(pos)];
-    if (!decoded) {
-        decoded = std::make_unique<SmsRecord>();
-        ArchiveList::Decode(m_archive.BytesAt(static_cast<size_t>(index)), *decoded);
-    }
-    return decoded.get();
+    return m_archive.Find(static_cast<uint64_t>(pos));
 }
 
 bool SmsQueue::Contains(List list, Position pos) const

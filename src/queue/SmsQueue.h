@@ -4,9 +4,10 @@
 #include "queue/ArchiveList.h"
 #include "queue/JournalSteps.h"
 #include "queue/ListFileState.h"
+#include "queue/LoadReport.h"
 #include "queue/ReferenceCompaction.h"
+#include "queue/SaveReport.h"
 #include "queue/SendJournal.h"
-#include "queue/SendNotice.h"
 #include "queue/SentReferences.h"
 #include "queue/StoreCheckpoint.h"
 #include "queue/WaitingIndex.h"
@@ -42,34 +43,12 @@ namespace quillon {
 class SmsQueue
 {
 public:
-    // While one lives on a thread, the store's save problems met on that thread are kept in it instead
-    // of shown: the send worker's thread never opens a window, it hands them to the window layer.
-    class HeldNotices
-    {
-    public:
-        HeldNotices();
-        ~HeldNotices();
-        HeldNotices(const HeldNotices&) = delete;
-        HeldNotices& operator=(const HeldNotices&) = delete;
-        std::vector<SendNotice> Take();
-
-    private:
-        std::vector<SendNotice> m_notices;
-        std::vector<SendNotice>* m_outer; // where the notices went before
-    };
-
     enum class List { Queue = 0, Archive = 1 };
     enum class Position : uint64_t { None = 0 };
 
     static constexpr const char* kQueueFile = "codaSMS.dat";
     static constexpr const char* kArchiveFile = "sentSMS.dat";
 
-    // Message texts (string table).
-    static constexpr int kArchiveInconsistentText = 32818;
-    static constexpr int kQueueSaveFailedText = 32829;
-    static constexpr int kArchiveSaveFailedText = 32830;
-    static constexpr int kDamagedKeptText = 33300;
-    static constexpr int kDamagedNotKeptText = 33301;
     // Detail line of a message whose sending was cut short by the end of the program.
     static constexpr int kInterruptedText = 33302;
 
@@ -92,23 +71,24 @@ public:
     SmsQueue& operator=(const SmsQueue&) = delete;
 
     const std::string& DataFolder() const { return m_dataFolder; }
-    std::string FilePath(List list) const;
+    std::string FilePath(List list) const { return file(list).Path(); }
 
-    // Replaces both lists with the files' content. A missing file gives an empty list without a word. A
-    // file that exists but cannot be read gives an empty list too, is named to the user with the reason,
-    // and is never written in this run: every Save refuses it (with a message) and keeps the list in
-    // memory. A sending journal that cannot be folded into such a file is kept, and then neither file is
-    // written. Queue records found sending become disabled; archive records not sent are reported
-    // (one message each) and become sent. A damaged file keeps the records read before the damage, is
-    // reported and kept aside under a new name, and is rewritten with what could be read.
-    void Load();
+    // Replaces both lists with the files' content and reports what the user must be told; the store opens
+    // no window, the window layer shows the report. A missing file gives an empty list without a word. A
+    // file that exists but cannot be read gives an empty list too, is reported with the reason, and is
+    // never written in this run: every Save refuses it (and reports it) and keeps the list in memory. A
+    // sending journal that cannot be folded into such a file is kept, and then neither file is written.
+    // Queue records found sending become disabled; archive records not sent are reported and become sent.
+    // A damaged file keeps the records read before the damage, is reported and kept aside under a new
+    // name, and is rewritten with what could be read.
+    LoadReport Load();
 
-    // Writes the files of the lists changed since their last successful save, the queue first; reports a
-    // file that cannot be written and keeps it due for the next Save. True when nothing failed. The lists
-    // are copied under the lock and written without it; messages come after the store's own locks are
-    // released. Never called while holding a Guard: the disk lock is always taken before the store's lock
-    // (the same holds for the sending steps below).
-    bool Save();
+    // Writes the files of the lists changed since their last successful save, the queue first; a file
+    // that cannot be written is reported and stays due for the next Save. The report converts to true when
+    // nothing failed or was refused. The lists are copied under the lock and written without it. Never
+    // called while holding a Guard: the disk lock is always taken before the store's lock (the same holds
+    // for the sending steps below).
+    SaveReport Save();
 
     // A copy of the record goes into the queue as waiting, after every record due at or before it.
     Position Add(const SmsRecord& record);
@@ -209,8 +189,10 @@ private:
     void reindex(Entry& e);
     void placeInOrder(EntryList::iterator it);
     void eraseQueued(EntryList::iterator it);
-    // A queue record changed in place: indexed anew and due for the next Save.
-    void changedQueued(Entry& e);
+    void archiveRemoved();
+    // Changes a queue record in place under the lock: indexed anew and due for the next Save. False when
+    // there is none at pos.
+    bool changeQueued(Position pos, const std::function<void(Entry&)>& change);
     // The queue's bytes; returns the positions of the records in the order written.
     std::vector<uint64_t> writeQueue(std::string& out) const;
 
@@ -219,8 +201,6 @@ private:
     // Writes a sending step; a record the journal cannot name has the files brought up to date instead.
     bool journalStep(SendJournal::Kind kind, Position pos, std::string_view data = {},
                      SendJournal::Flush flush = SendJournal::Flush::Now);
-    void reportFailures(const StoreCheckpoint& done) const;
-    void reportRefused(const StoreCheckpoint& done) const;
 
     std::string m_dataFolder;
     mutable std::recursive_mutex m_mutex;
@@ -238,8 +218,6 @@ private:
     WaitingIndex m_waiting;
     // The archive's records.
     ArchiveList m_archive;
-    // Archive records decoded for Find, dropped when they leave the archive.
-    mutable std::unordered_map<uint64_t, std::unique_ptr<SmsRecord>> m_decoded;
     SentReferences m_references;
     ReferenceCompaction m_compaction{m_references};
     uint64_t m_nextPosition = 1;

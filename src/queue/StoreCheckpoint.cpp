@@ -42,6 +42,27 @@ void StoreCheckpoint::MarkSaved()
     }
 }
 
+bool StoreCheckpoint::Holds(const ListFileState& file) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.outcome == Outcome::Failed || (entry.file == &file && entry.outcome == Outcome::Refused))
+            return false;
+    }
+    return true;
+}
+
+SaveReport StoreCheckpoint::Report() const
+{
+    SaveReport report;
+    for (const Entry& entry : m_entries) {
+        if (entry.outcome == Outcome::Failed)
+            report.AddFailed(entry.file->NotSavedText());
+        else if (entry.outcome == Outcome::Refused)
+            report.AddRefused(entry.file->OffLimits());
+    }
+    return report;
+}
+
 StoreCheckpoint::Outcome StoreCheckpoint::Of(const ListFileState& file) const
 {
     for (const Entry& entry : m_entries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "queue/SaveReport.h"
 #include "queue/SendJournal.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
     void MarkSaved();
 
     Outcome Of(const ListFileState& file) const;
+    // Nothing failed, and the list of file was not refused: its file holds what was taken of it.
+    bool Holds(const ListFileState& file) const;
+    // The lists not written and those refused, in the order taken.
+    SaveReport Report() const;
 
 private:
     struct Entry

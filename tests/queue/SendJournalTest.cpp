@@ -182,9 +182,10 @@ TEST_F(SendJournalTest, ACommittedSaveCutBetweenItsRenamesIsFinishedAtTheNextSta
     std::filesystem::remove(path(SmsQueue::kArchiveFile));
     std::filesystem::create_directory(path(SmsQueue::kArchiveFile));
     {
-        ScriptedMessageBox boxes;
-        boxes.expect("Impossibile salvare i messaggi già inviati");
-        EXPECT_FALSE(q->Save());
+        ScriptedMessageBox none; // the store only reports
+        const SaveReport saved = q->Save();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.Failed(), std::vector<int>{SaveReport::kArchiveSaveFailedText});
     }
     std::filesystem::remove(path(SmsQueue::kArchiveFile));
 

@@ -1,4 +1,5 @@
 #include "ScriptedMessageBox.h"
+#include "StoreReportLines.h"
 #include "TempDir.h"
 #include "UnreadableFile.h"
 
@@ -28,6 +29,8 @@
 
 using namespace quillon;
 using quillon::test::bytesOf;
+using quillon::test::eachHolds;
+using quillon::test::linesOf;
 using quillon::test::nameOf;
 using quillon::test::readAll;
 using quillon::test::ScriptedMessageBox;
@@ -119,7 +122,7 @@ TEST_F(SmsQueueTest, FirstRunLoadsEmptyListsSilentlyAndTheFirstSaveCreatesBothFi
 {
     ScriptedMessageBox boxes; // no box expected
     SmsQueue q(dir.path());
-    q.Load();
+    EXPECT_TRUE(q.Load().Empty());
     EXPECT_EQ(q.Count(List::Queue), 0u);
     EXPECT_EQ(q.Count(List::Archive), 0u);
     EXPECT_FALSE(q.FirstDueWaiting(0));
@@ -157,15 +160,12 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsNamedAtTheStartAndNeverWrittenOver)
             writeAll(q.FilePath(other), fileOf({makeSms("Zoe", 1, stateIn(other))}));
 
             {
-                ScriptedMessageBox boxes;
-                boxes.expect("Impossibile leggere il file \"" + q.FilePath(unreadable) + "\"");
-                q.Load();
-                ASSERT_EQ(boxes.shown().size(), 1u);
+                ScriptedMessageBox none; // the store only reports
                 // The reason in Italian, whatever locales the machine has.
-                EXPECT_NE(boxes.shown()[0].text.find(way == Unreadable::FolderInPlace ? "(È una cartella)"
-                                                                                      : "(Permesso negato)"),
-                          std::string::npos)
-                    << boxes.shown()[0].text;
+                EXPECT_TRUE(eachHolds(
+                    linesOf(q.Load()),
+                    {"unreadable: " + q.FilePath(unreadable) +
+                     (way == Unreadable::FolderInPlace ? " (È una cartella)" : " (Permesso negato)")}));
             }
             EXPECT_EQ(q.Count(unreadable), 0u);
             EXPECT_EQ(q.Count(other), 1u);
@@ -175,9 +175,10 @@ TEST_F(SmsQueueTest, AnUnreadableFileIsNamedAtTheStartAndNeverWrittenOver)
             q.Add(makeSms("Franco", 50));
             q.MoveToArchive(q.Add(makeSms("Gino", 40)), 100);
             for (int save = 0; save < 2; ++save) {
-                ScriptedMessageBox boxes;
-                boxes.expect("Il file \"" + q.FilePath(unreadable) + "\" non è stato letto all'avvio");
-                EXPECT_FALSE(q.Save());
+                const SaveReport saved = q.Save();
+                EXPECT_FALSE(saved);
+                EXPECT_TRUE(eachHolds(linesOf(saved), {"refused: Il file \"" + q.FilePath(unreadable) +
+                                                       "\" non è stato letto all'avvio"}));
             }
             EXPECT_EQ(q.Count(unreadable), 1u); // Franco in the queue, Gino in the archive
             EXPECT_TRUE(q.IsDirty(unreadable));
@@ -192,14 +193,11 @@ TEST_F(SmsQueueTest, APipeInPlaceOfAFileDoesNotHangTheStart)
 {
     ASSERT_EQ(::mkfifo(queuePath().c_str(), 0600), 0);
     SmsQueue q(dir.path());
-    {
-        ScriptedMessageBox boxes;
-        boxes.expect("Impossibile leggere il file \"" + queuePath() + "\"");
-        q.Load();
-    }
+    EXPECT_TRUE(eachHolds(linesOf(q.Load()), {"unreadable: " + queuePath()}));
     EXPECT_EQ(q.Count(List::Queue), 0u);
-    ScriptedMessageBox none;
-    EXPECT_TRUE(q.Save());
+    const SaveReport saved = q.Save();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(linesOf(saved).empty());
     EXPECT_TRUE(std::filesystem::is_fifo(queuePath()));
 }
 
@@ -234,11 +232,7 @@ TEST_F(SmsQueueTest, AJournalThatCannotBeFoldedInIsKeptAndNeitherFileIsWritten)
         const bool journalRead = unreadableName != std::string(SendJournal::kFileName);
 
         SmsQueue q(folder.path());
-        {
-            ScriptedMessageBox boxes;
-            boxes.expect("Impossibile leggere il file \"" + unreadable + "\"");
-            q.Load();
-        }
+        EXPECT_TRUE(eachHolds(linesOf(q.Load()), {"unreadable: " + unreadable}));
         const std::vector<SmsRecord> queue = records(q, List::Queue);
         ASSERT_EQ(queue.size(), 3u);
         if (journalRead) {
@@ -250,9 +244,11 @@ TEST_F(SmsQueueTest, AJournalThatCannotBeFoldedInIsKeptAndNeitherFileIsWritten)
 
         q.Add(makeSms("Dario", 40));
         {
-            ScriptedMessageBox boxes;
-            boxes.expect("Il file \"" + unreadable + "\" non è stato letto all'avvio");
-            EXPECT_FALSE(q.Save());
+            // Both files are kept from being written by the one file: it is named once.
+            const SaveReport saved = q.Save();
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(eachHolds(linesOf(saved),
+                                  {"refused: Il file \"" + unreadable + "\" non è stato letto all'avvio"}));
         }
         EXPECT_EQ(q.Count(List::Queue), 4u);
         for (const char* name : {SmsQueue::kQueueFile, SmsQueue::kArchiveFile, SendJournal::kFileName}) {
@@ -299,7 +295,7 @@ TEST_F(SmsQueueTest, BothFilesRoundTripEveryField)
 
     ScriptedMessageBox boxes;
     SmsQueue back(dir.path());
-    back.Load();
+    EXPECT_TRUE(back.Load().Empty());
     EXPECT_EQ(names(back, List::Queue), (std::vector<std::string>{"Bruno", "Carla", "Dario"}));
     ASSERT_EQ(back.Count(List::Archive), 1u);
     EXPECT_FALSE(back.IsDirty(List::Queue));
@@ -353,7 +349,7 @@ TEST_F(SmsQueueTest, ListCountUsesThe32BitEscapeFrom65535Records)
     }
     ScriptedMessageBox none;
     SmsQueue back(dir.path());
-    back.Load();
+    EXPECT_TRUE(back.Load().Empty());
     EXPECT_EQ(back.Count(List::Queue), 70000u);
     EXPECT_FALSE(back.IsDirty(List::Queue));
 }
@@ -385,16 +381,9 @@ TEST_F(SmsQueueTest, LoadDisablesRecordsFoundSendingAndRepairsArchiveRecordsNotS
                                     makeSms("c", 3, SmsRecord::Sent), makeSms("d", 4, SmsRecord::Failed),
                                     makeSms("e", 5, SmsRecord::Sending)}));
     {
-        ScriptedMessageBox boxes;
-        boxes.expect("Archivio incoerente.\nPremere OK per provare a continuare.")
-            .expect("Archivio incoerente.")
-            .expect("Archivio incoerente.");
         SmsQueue q(dir.path());
-        q.Load();
-        for (const auto& box : boxes.shown()) {
-            EXPECT_EQ(box.title, "Attenzione");
-            EXPECT_EQ(box.icon, MessageBox::Icon::Warning);
-        }
+        // One for each of b, d and e.
+        EXPECT_EQ(linesOf(q.Load()), (std::vector<std::string>{"not sent", "not sent", "not sent"}));
         std::vector<int> states;
         for (const SmsRecord& s : records(q, List::Queue))
             states.push_back(s.state);
@@ -407,9 +396,9 @@ TEST_F(SmsQueueTest, LoadDisablesRecordsFoundSendingAndRepairsArchiveRecordsNotS
         EXPECT_TRUE(q.IsDirty(List::Archive));
         ASSERT_TRUE(q.Save());
     }
-    ScriptedMessageBox none; // repaired on disk: no message the second time
+    ScriptedMessageBox none;
     SmsQueue again(dir.path());
-    again.Load();
+    EXPECT_TRUE(again.Load().Empty()); // repaired on disk: nothing to tell the second time
     EXPECT_EQ(again.Count(List::Archive), 5u);
 }
 
@@ -568,14 +557,9 @@ TEST_F(SmsQueueTest, ADamagedFileIsReportedKeptAsideAndRewrittenWithTheRecordsBe
             writeAll(path, damaged);
             const size_t n = wholeRecordsBefore(ends, cut);
             {
-                ScriptedMessageBox boxes;
-                boxes.expect("\"" + path + "\" è danneggiato");
                 SmsQueue q(folder.path());
-                q.Load();
-                const auto shown = boxes.shown();
-                ASSERT_EQ(shown.size(), 1u);
-                EXPECT_EQ(shown[0].title, "Attenzione");
-                EXPECT_EQ(shown[0].icon, MessageBox::Icon::Warning);
+                const LoadReport report = q.Load();
+                ASSERT_TRUE(eachHolds(linesOf(report), {"damaged: Il file \"" + path + "\" è danneggiato"}));
                 const std::vector<SmsRecord> loaded = records(q, list);
                 ASSERT_EQ(loaded.size(), n);
                 for (size_t i = 0; i < n; ++i)
@@ -583,14 +567,16 @@ TEST_F(SmsQueueTest, ADamagedFileIsReportedKeptAsideAndRewrittenWithTheRecordsBe
                 const auto aside = asideFiles(folder.path());
                 ASSERT_EQ(aside.size(), 1u);
                 EXPECT_TRUE(std::regex_match(aside[0], asideName)) << aside[0];
-                EXPECT_NE(shown[0].text.find(std::filesystem::path(aside[0]).filename().string()),
+                EXPECT_EQ(report.Damaged()[0].asidePath, aside[0]);
+                EXPECT_NE(linesOf(report)[0].find("\"" + std::filesystem::path(aside[0]).filename().string() +
+                                                  "\""),
                           std::string::npos);
                 EXPECT_EQ(readAll(aside[0]), damaged);
                 EXPECT_EQ(readAll(path), q.FileBytes(list));
             }
             ScriptedMessageBox none;
             SmsQueue again(folder.path());
-            again.Load();
+            EXPECT_TRUE(again.Load().Empty());
             EXPECT_EQ(again.Count(list), n);
         }
     }
@@ -619,10 +605,9 @@ TEST_F(SmsQueueTest, ACountLargerThanTheDataOrAnUnknownVersionStopsReadingThere)
         SCOPED_TRACE(c.what);
         TempDir folder;
         writeAll(folder.file("codaSMS.dat"), c.bytes);
-        ScriptedMessageBox boxes;
-        boxes.expect("codaSMS.dat\" è danneggiato");
         SmsQueue q(folder.path());
-        q.Load();
+        EXPECT_TRUE(eachHolds(linesOf(q.Load()),
+                              {"damaged: Il file \"" + folder.file("codaSMS.dat") + "\" è danneggiato"}));
         EXPECT_EQ(names(q, List::Queue), (std::vector<std::string>{"Anna"}));
     }
 }
@@ -651,12 +636,12 @@ TEST_F(SmsQueueTest, ASaveThatFailsReportsTheFileKeepsTheListsAndIsTriedAgain)
     q.MoveToArchive(q.Add(makeSms("Bruno", 5)), 100);
     std::filesystem::create_directory(queuePath()); // nothing can be written there
     {
-        ScriptedMessageBox boxes;
-        boxes.expect("Impossibile salvare i messaggi in attesa");
-        EXPECT_FALSE(q.Save());
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].title, "Errore");
-        EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Error);
+        ScriptedMessageBox none; // the store only reports
+        const SaveReport saved = q.Save();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(linesOf(saved),
+                  std::vector<std::string>{"failed: Impossibile salvare i messaggi in attesa"});
+        EXPECT_EQ(saved.Failed(), std::vector<int>{SaveReport::kQueueSaveFailedText});
     }
     EXPECT_EQ(q.Count(List::Queue), 1u);
     EXPECT_TRUE(q.IsDirty(List::Queue));
@@ -665,8 +650,9 @@ TEST_F(SmsQueueTest, ASaveThatFailsReportsTheFileKeepsTheListsAndIsTriedAgain)
 
     std::filesystem::remove(queuePath());
     {
-        ScriptedMessageBox none;
-        EXPECT_TRUE(q.Save()); // nothing changed since, but the queue is still due
+        const SaveReport saved = q.Save(); // nothing changed since, but the queue is still due
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(linesOf(saved).empty());
     }
     EXPECT_EQ(readAll(queuePath()), q.FileBytes(List::Queue));
 
@@ -675,10 +661,11 @@ TEST_F(SmsQueueTest, ASaveThatFailsReportsTheFileKeepsTheListsAndIsTriedAgain)
     q.MoveToArchive(q.Add(makeSms("Dario", 1)), 100);
     std::filesystem::remove_all(dir.path());
     {
-        ScriptedMessageBox boxes;
-        boxes.expect("Impossibile salvare i messaggi in attesa")
-            .expect("Impossibile salvare i messaggi già inviati");
-        EXPECT_FALSE(q.Save());
+        const SaveReport saved = q.Save();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(linesOf(saved),
+                  (std::vector<std::string>{"failed: Impossibile salvare i messaggi in attesa",
+                                            "failed: Impossibile salvare i messaggi già inviati"}));
     }
     EXPECT_EQ(names(q, List::Queue), (std::vector<std::string>{"Anna", "Carla"}));
     EXPECT_EQ(names(q, List::Archive), (std::vector<std::string>{"Bruno", "Dario"}));
@@ -721,11 +708,8 @@ TEST_F(SmsQueueTest, TheGatewayPasswordIsKeptSealedNeverInTheClear)
     writeAll(old.file("sentSMS.dat"), fileOf({s}));
     writeAll(old.file("codaSMS.dat"), fileOf({}));
     SmsQueue fromOld(old.path());
-    {
-        ScriptedMessageBox boxes;
-        boxes.expect("Archivio incoerente."); // a waiting record in the archive
-        fromOld.Load();
-    }
+    // A waiting record in the archive.
+    EXPECT_EQ(linesOf(fromOld.Load()), std::vector<std::string>{"not sent"});
     EXPECT_TRUE(fromOld.IsDirty(List::Archive));
     ASSERT_TRUE(fromOld.Save());
     EXPECT_EQ(readAll(old.file("sentSMS.dat")).find("Segreta!42"), std::string::npos);

@@ -2,6 +2,7 @@
 #include "ScriptedChoosers.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
+#include "UnreadableFile.h"
 #include "WidgetTest.h"
 #include "widgets/CommandIds.h"
 
@@ -653,6 +654,23 @@ TEST_F(QueueCommandsTest, EditAndRemoveTakesTheMessageOutOfTheQueue)
 }
 
 // --- Enable and disable ---
+
+// The queue file was not read at the start: a command's save is refused, and the commands say so.
+TEST_F(QueueCommandsTest, ACommandWhoseSaveIsRefusedSaysSo)
+{
+    const std::string queueFile = dir.path() + "/" + SmsQueue::kQueueFile;
+    test::writeUnreadable(queueFile, "", test::Unreadable::FolderInPlace);
+    queue.Load(); // the load's own report is the page's to show
+    queued("Anna", clock);
+    show();
+    boxes.expect("Il file \"" + queueFile + "\" non è stato letto all'avvio (È una cartella)");
+    commands->HandleCommand(CommandId::kDisableAll);
+    boxes.verify();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "Errore");
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBox::Icon::Warning);
+    EXPECT_EQ(names(List::Queue), std::vector<std::string>{"Anna"}) << "kept in memory";
+}
 
 TEST_F(QueueCommandsTest, EnableAndDisableLeaveTheRecordBeingSentAlone)
 {

@@ -23,6 +23,7 @@
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 #include "TestRoute.h"
+#include "UnreadableFile.h"
 #include "WidgetTest.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -381,6 +383,69 @@ TEST_F(QueuePageTest, ANetworkErrorOfARunIsShownByThePage)
     EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
     EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Error);
     EXPECT_EQ(picture(waiting(0)), QueuePicture::Failed);
+}
+
+// What the store found at the start, and the files it then refuses to write, are shown by the page: when
+// it opens, and each time a change of the page is saved.
+TEST_F(QueuePageTest, TheStoresFindingsAndRefusalsAreShownByThePage)
+{
+    const std::string queueFile = m_data.file(SmsQueue::kQueueFile);
+    const std::string archiveFile = m_data.file(SmsQueue::kArchiveFile);
+    {
+        SmsQueue earlier(m_data.path());
+        earlier.MoveToArchive(earlier.Add(dueNow("3300001", "Anna")), kStart - 60);
+        earlier.MoveToArchive(earlier.Add(dueNow("3300002", "Bruno")), kStart - 30);
+        ASSERT_TRUE(earlier.Save());
+    }
+    const std::string archived = readAll(archiveFile);
+    test::writeAll(archiveFile, archived.substr(0, archived.size() - 2));
+    std::filesystem::remove(queueFile);
+    test::writeUnreadable(queueFile, "", test::Unreadable::FolderInPlace);
+
+    m_boxes.expect("Impossibile leggere il file \"" + queueFile + "\"")
+        .expect("Il file \"" + archiveFile + "\" è danneggiato");
+    open();
+    m_boxes.verify();
+    ASSERT_EQ(sentCount(), 1); // Anna, read before the damage
+    EXPECT_EQ(text(sentRow(0)), "Anna");
+
+    const std::string refused = "Il file \"" + queueFile + "\" non è stato letto all'avvio";
+    m_boxes.expect(refused);
+    ASSERT_TRUE(m_page->AddMessages({dueNow("3300003", "Carla")}));
+    m_boxes.verify();
+    m_boxes.expect(refused);
+    QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, on(waiting(0)));
+    m_boxes.verify();
+    EXPECT_EQ(stateOf(tree().itemOf(waiting(0)).position), SmsRecord::Disabled);
+    const std::vector<ScriptedMessageBox::Shown> shown = m_boxes.shown();
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i].title, "Attenzione") << i;
+        EXPECT_EQ(shown[i].icon, MessageBox::Icon::Warning) << i;
+    }
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(shown[i].title, "Errore") << i;
+        EXPECT_EQ(shown[i].icon, MessageBox::Icon::Warning) << i;
+    }
+}
+
+// The queue file cannot be written at the end of a run (a folder in its place): the worker's thread opens
+// no box, the page shows the error once the run's reports have reached it.
+TEST_F(QueuePageTest, ASaveThatFailsDuringARunIsShownByThePage)
+{
+    open();
+    ASSERT_TRUE(m_page->AddMessages({dueNow("3400001"), dueNow("3400002")}));
+    std::filesystem::remove(m_data.file(SmsQueue::kQueueFile));
+    std::filesystem::create_directory(m_data.file(SmsQueue::kQueueFile));
+    m_boxes.expect("Impossibile salvare i messaggi in attesa");
+    QTest::mouseClick(sendNow(), Qt::LeftButton);
+    waitForRunEnd();
+    ASSERT_TRUE(waitUntil([&] { return !m_boxes.shown().empty(); }, 5000));
+    m_boxes.verify();
+    EXPECT_EQ(m_boxes.shown()[0].title, "Errore");
+    EXPECT_EQ(m_boxes.shown()[0].icon, MessageBox::Icon::Error);
+    EXPECT_EQ(sentCount(), 2);
+    EXPECT_TRUE(m_page->queue().IsDirty(List::Queue)) << "kept for the next save";
 }
 
 // A route not ready: the message keeps waiting, its line in the tree says why, and so does the signal
