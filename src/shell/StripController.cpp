@@ -90,10 +90,11 @@ bool StripController::QueueQuickMessage(const std::string& text, const MobileNum
     QueuePage* queue = m_queuePage ? m_queuePage() : nullptr;
     if (!queue)
         return false;
-    SmsRecord record = m_model.BuildQuickMessage(text, number, signature, nowSeconds());
-    if (m_model.currentCapabilities().needsLogin)
-        EnsureLogin(m_model.templateMessage, &m_window, m_model.DataFolder());
-    return queue->AddMessage(record);
+    // The login goes into the template first, so that the message built from it carries it.
+    if (m_model.currentCapabilities().needsLogin &&
+        !EnsureLogin(m_model.templateMessage, &m_window, m_model.DataFolder()))
+        return false;
+    return queue->AddMessage(m_model.BuildQuickMessage(text, number, signature, nowSeconds()));
 }
 
 bool StripController::MainWindowVisible() const

@@ -211,7 +211,9 @@ void QuickSendStrip::Send()
         m_recipients->setFocus();
         return;
     }
-    m_host.QueueQuickMessage(fromQString(message), *contact, m_host.TemplateMessage().signature);
+    // A message that was not queued (the login asked for was not given) keeps its text.
+    if (!m_host.QueueQuickMessage(fromQString(message), *contact, m_host.TemplateMessage().signature))
+        return;
     m_text->ClearAll();
     m_text->setFocus();
 }

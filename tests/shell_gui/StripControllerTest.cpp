@@ -2,9 +2,13 @@
 
 #include "contact/Contact.h"
 #include "phonebook/PhoneBook.h"
+#include "queue/QueuePage.h"
+#include "queue/SmsQueue.h"
 #include "settings/Options.h"
+#include "shell/LoginFlow.h"
 #include "shell/MainWindow.h"
 #include "strip/QuickSendStrip.h"
+#include "strip/QuickSendTextEdit.h"
 
 #include "GatewaySim.h"
 #include "TempDir.h"
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 using namespace quillon;
@@ -77,4 +82,47 @@ TEST_F(StripControllerTest, TakingTheStripDownLeavesItOnForTheNextStart)
     EXPECT_TRUE(saved.showStrip);
     window = startWindow();
     EXPECT_NE(window->strip(), nullptr);
+}
+
+// With no login stored, a message from the strip asks for one and goes with what was typed; a dialog
+// left with "Annulla" queues nothing and leaves the text in the strip.
+TEST_F(StripControllerTest, AQuickMessageGoesWithTheLoginAskedForAndARefusalKeepsTheText)
+{
+    auto window = startWindow();
+    Contact c;
+    c.nome = "Anna";
+    c.oppref = "347";
+    c.numero = "5550002";
+    window->phoneBook().AddContact(c);
+    QuickSendStrip* strip = window->strip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->recipients()->count(), 1);
+    strip->recipients()->setCurrentIndex(0);
+
+    std::deque<LoginDialogResult> answers{
+        {LoginDialogResult::Button::Cancel, "mario", "segreto", false},
+        {LoginDialogResult::Button::Ok, "mario", "segreto", false},
+    };
+    const LoginDialogRunner previous = SetLoginDialogRunner([&](QWidget*, const LoginDialogRequest&) {
+        LoginDialogResult next = answers.front();
+        answers.pop_front();
+        return next;
+    });
+    SmsQueue& queue = window->queuePage()->queue();
+    strip->textEdit()->setPlainText(QStringLiteral("Ciao Anna"));
+    strip->Send();
+    EXPECT_EQ(queue.Count(SmsQueue::List::Queue), 0u);
+    EXPECT_EQ(strip->textEdit()->PlainText(), QStringLiteral("Ciao Anna"));
+
+    strip->Send();
+    SetLoginDialogRunner(previous);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(queue.Count(SmsQueue::List::Queue), 1u);
+    queue.ForEach(SmsQueue::List::Queue, [](SmsQueue::Position, const SmsRecord& record) {
+        EXPECT_EQ(record.login, "mario");
+        EXPECT_EQ(record.password, "segreto");
+        EXPECT_EQ(record.text, "Ciao Anna");
+    });
+    EXPECT_TRUE(strip->textEdit()->PlainText().isEmpty());
+    window->queuePage()->worker().Wait();
 }
