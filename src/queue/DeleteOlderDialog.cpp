@@ -70,11 +70,11 @@ DeleteOlderDialog::DeleteOlderDialog(QWidget* parent, Clock now)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setText(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("c1"));
+    ok->setObjectName(ui::controlName(kOkButton));
     ok->setDefault(true);
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setText(QStringLiteral("Annulla"));
-    cancel->setObjectName(QStringLiteral("c2"));
+    cancel->setObjectName(ui::controlName(kCancelButton));
     connect(buttons, &QDialogButtonBox::accepted, this, &DeleteOlderDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DeleteOlderDialog::reject);
 

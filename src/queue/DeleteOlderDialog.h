@@ -21,6 +21,8 @@ class DeleteOlderDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int kDialogId = 185;
+    static constexpr int kOkButton = 1;
+    static constexpr int kCancelButton = 2;
     static constexpr int kDaysOption = 1125;
     static constexpr int kDateOption = 1126;
     static constexpr int kDatePicker = 1127;

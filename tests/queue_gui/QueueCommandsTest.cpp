@@ -94,7 +94,7 @@ void typeDays(DeleteOlderDialog& dialog, const QString& days)
 
 void pressOk(DeleteOlderDialog& dialog)
 {
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("c1"));
+    auto* ok = dialog.findChild<QPushButton*>(ui::controlName(DeleteOlderDialog::kOkButton));
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
 }
@@ -353,8 +353,10 @@ TEST_F(QueueCommandsTest, DeleteOlderThanSevenDays)
     EXPECT_EQ(names(List::Queue), std::vector<std::string>{"Vecchio in coda"});
 
     // Cancel deletes nothing.
-    dialog.then(
-        [](DeleteOlderDialog& d) { QTest::mouseClick(d.findChild<QPushButton*>("c2"), Qt::LeftButton); });
+    dialog.then([](DeleteOlderDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(ui::controlName(DeleteOlderDialog::kCancelButton)),
+                          Qt::LeftButton);
+    });
     commands->HandleCommand(CommandId::kDeleteOlder);
     EXPECT_EQ(names(List::Archive).size(), 2u);
 }
@@ -367,10 +369,10 @@ TEST_F(QueueCommandsTest, DeleteOlderDialogOpensOnDaysAndSwitchesFields)
     dialog.show();
     EXPECT_EQ(dialog.objectName(), "d185");
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Elimina i messaggi più vecchi"));
-    auto* days = dialog.findChild<QRadioButton*>("c1125");
-    auto* date = dialog.findChild<QRadioButton*>("c1126");
-    auto* picker = dialog.findChild<QDateEdit*>("c1127");
-    auto* edit = dialog.findChild<QLineEdit*>("c1128");
+    auto* days = dialog.findChild<QRadioButton*>(ui::controlName(DeleteOlderDialog::kDaysOption));
+    auto* date = dialog.findChild<QRadioButton*>(ui::controlName(DeleteOlderDialog::kDateOption));
+    auto* picker = dialog.findChild<QDateEdit*>(ui::controlName(DeleteOlderDialog::kDatePicker));
+    auto* edit = dialog.findChild<QLineEdit*>(ui::controlName(DeleteOlderDialog::kDaysEdit));
     ASSERT_TRUE(days && date && picker && edit);
     EXPECT_TRUE(days->isChecked());
     EXPECT_EQ(edit->text(), "0");
@@ -417,8 +419,9 @@ TEST_F(QueueCommandsTest, DeleteOlderDialogRefusesAFutureDate)
     clock = romeTime(2024, 6, 10, 15, 45);
     DeleteOlderDialog dialog(nullptr, [this] { return clock; });
     dialog.show();
-    QTest::mouseClick(dialog.findChild<QRadioButton*>("c1126"), Qt::LeftButton);
-    auto* picker = dialog.findChild<QDateEdit*>("c1127");
+    QTest::mouseClick(dialog.findChild<QRadioButton*>(ui::controlName(DeleteOlderDialog::kDateOption)),
+                      Qt::LeftButton);
+    auto* picker = dialog.findChild<QDateEdit*>(ui::controlName(DeleteOlderDialog::kDatePicker));
     picker->setDate(QDate(2024, 6, 11));
     saveScreenshot(&dialog, QStringLiteral("dialog-185-date"));
 
