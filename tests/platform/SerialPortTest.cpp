@@ -3,6 +3,7 @@
 #include "FakePhone.h"
 #include "PhoneTerminal.h"
 #include "TempDir.h"
+#include "UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,8 @@ TEST(SerialPortOpen, FailuresTellTheirCauseAndLeaveThePortClosed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.error == EACCES && ::geteuid() == 0)
-            continue; // permissions do not stop root
+        if (c.error == EACCES && !test::permissionsApply(c.what))
+            continue;
         SerialPort port;
         ASSERT_EQ(port.Open(phone->Device(), 9600), 0);
         EXPECT_EQ(port.Open(c.device, c.baud), c.result);

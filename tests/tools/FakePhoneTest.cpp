@@ -137,6 +137,9 @@ TEST(FakePhoneScript, BadLinesAreNamed)
         {"charset=\n", "line 1: charset"},
         {"storage SM=1-250\n", "line 1: storage"},
         {"storage SM=(1-9)\n\nentry ME=1,\"1\",129,\"A\"\n", "line 3: no storage line for ME"},
+        {"answer=AT+CSQ\n", "line 1: answer wants COMMAND -> BYTES"},
+        {"answer=AT+CSQ -> \\q\n", "line 1: answer: unknown escape \\q"},
+        {"silent=maybe\n", "line 1: silent wants on or off"},
     };
     for (const auto& [script, reason] : bad) {
         SCOPED_TRACE(script);
