@@ -1,7 +1,8 @@
 #include "CrashTrial.h"
 
 #include "common/Cp1252.h"
-#include "common/MessageBox.h"
+#include "common/UnreadableFile.h"
+#include "queue/LoadReport.h"
 #include "queue/SmsQueue.h"
 
 #include "ChildProcess.h"
@@ -28,18 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Loading must not ask anything: every box is kept as a fault.
-class RecordingBox : public MessageBox
-{
-public:
-    Answer show(const std::string& text, const std::string& title, Icon, Buttons) override
-    {
-        texts.push_back(Cp1252::toUtf8(title) + ": " + Cp1252::toUtf8(text));
-        return Answer::Ok;
-    }
-    std::vector<std::string> texts;
-};
-
 // What a fresh start reads: loaded from a copy, since loading may set a damaged file aside.
 StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
 {
@@ -61,12 +50,18 @@ StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
         state.boxes.push_back("cannot copy the data folder: " + ec.message());
         return state;
     }
-    RecordingBox box;
-    MessageBox* previous = MessageBox::install(&box);
+    // Loading must have nothing to tell: everything its report holds is kept as a fault.
     SmsQueue queue(copyFolder);
-    queue.Load();
-    MessageBox::install(previous);
-    state.boxes = box.texts;
+    const LoadReport report = queue.Load();
+    for (const UnreadableFile& file : report.Unreadable())
+        state.boxes.push_back("unreadable: " + Cp1252::toUtf8(file.Path()) + " (" +
+                              Cp1252::toUtf8(file.Reason()) + ")");
+    for (const LoadReport::DamagedFile& file : report.Damaged())
+        state.boxes.push_back("damaged: " + Cp1252::toUtf8(LoadReport::DamagedText(file)));
+    if (report.ArchiveNotSent() > 0)
+        state.boxes.push_back(std::to_string(report.ArchiveNotSent()) + " archive records not sent");
+    if (!report.Rewrite().Ok())
+        state.boxes.push_back("the start could not write a list anew");
     queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position, const SmsRecord& sms) {
         state.archive.push_back(folder.indexOf(sms));
     });
