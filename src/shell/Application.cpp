@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "common/LanguagePack.h"
+#include "common/MessageBox.h"
 #include "platform/InstanceChannel.h"
 #include "shell/DataFolder.h"
 #include "shell/FunctionKeyFilter.h"
@@ -185,14 +186,30 @@ bool Application::Start()
 
 int Application::Run()
 {
-    if (!Start()) {
+    // From the first moment: a signal during the start (the profile chooser, the phonebook's password)
+    // ends the program as well.
+    WatchEndSignals();
+    if (!Start() || m_endSignalled) {
         Exit();
         return 0;
     }
-    WatchEndSignals();
     const int code = QCoreApplication::exec();
     Exit();
     return code;
+}
+
+void Application::EndOnSignal()
+{
+    m_endSignalled = true;
+    // Nobody may be there to answer: from now on a box prints its text and takes the answer that
+    // changes nothing, and the main window saves without asking.
+    MessageBox::install(nullptr);
+    if (m_mainWindow)
+        m_mainWindow->EndWithoutQuestions();
+    // exit, not quit: quit asks every window to close, and a window may refuse (the strip always does,
+    // the main window while the options dialog is open), while an end from the system is not the user's
+    // choice. Every event loop ends, a dialog's too; the main window saves as it goes in Exit.
+    QCoreApplication::exit(0);
 }
 
 void Application::WatchEndSignals()
@@ -200,12 +217,10 @@ void Application::WatchEndSignals()
     if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        // Leaving the event loop ends the run as closing the window does: the main window saves the
-        // user's state when it goes.
-        QCoreApplication::quit();
+        EndOnSignal();
     });
     struct sigaction action = {};
     action.sa_handler = onEndSignal;

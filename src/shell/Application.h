@@ -71,6 +71,7 @@ protected:
 private:
     // SIGTERM, SIGHUP and SIGINT end the run in order, saving like the end of the session.
     void WatchEndSignals();
+    void EndOnSignal();
     void Activate();
     bool HandOver(uint32_t kind, const QByteArray& data);
 
@@ -82,6 +83,8 @@ private:
     QMetaObject::Connection m_quitOnClose;
     // Set once the main window is being destroyed: later requests find no window to go to.
     bool m_ending = false;
+    // A signal asked for the end: a start still under way goes no further.
+    bool m_endSignalled = false;
 };
 
 } // namespace quillon

@@ -113,6 +113,9 @@ MainWindow::~MainWindow()
     m_composePage = nullptr;
     delete m_queuePage; // waits for a sending run to end
     m_queuePage = nullptr;
+    // A message that went out while the run was ending counts too.
+    if (m_saved)
+        m_model->options().SaveSentCount();
     delete m_phoneBookPage;
     m_phoneBookPage = nullptr;
     // Waits for a news check still running.
@@ -538,7 +541,9 @@ void MainWindow::SaveOnExit()
     if (m_saved || !m_model->Started())
         return;
     m_saved = true;
-    m_model->SaveOnExit(m_placement->Current(), m_phoneBookFiles->NewPasswordPrompt(),
+    m_model->SaveOnExit(m_placement->Current(),
+                        m_unattended ? PhoneBookWorkingCopy::NewPasswordPrompt()
+                                     : m_phoneBookFiles->NewPasswordPrompt(),
                         [this] { m_tray->Remove(); });
 }
 

@@ -80,6 +80,9 @@ public:
     bool RouteCommand(int id);
     // Ends the program, unless the options dialog is open (then a message says so).
     void RequestExit();
+    // The end comes from the system (a signal), with nobody there to answer: the saves at the end ask
+    // nothing (a phonebook still waiting for its first password is saved as if none were given).
+    void EndWithoutQuestions() { m_unattended = true; }
 
     // --- What the pages and dialogs use ---
 
@@ -170,6 +173,7 @@ private:
     std::unique_ptr<PhoneBookFileCommands> m_phoneBookFiles;
     std::unique_ptr<WindowPlacement> m_placement;
     bool m_saved = false;
+    bool m_unattended = false;
 };
 
 } // namespace quillon

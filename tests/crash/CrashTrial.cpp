@@ -9,6 +9,7 @@
 #include "GatewayPeer.h"
 #include "GatewaySim.h"
 #include "ModemPeer.h"
+#include "RunningProgram.h"
 #include "TempDir.h"
 #include "TrialFolder.h"
 
@@ -28,94 +29,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// What a fresh start reads: loaded from a copy, since loading may set a damaged file aside.
-StoreState readStore(const TrialFolder& folder, const std::string& copyFolder)
-{
-    StoreState state;
-    std::error_code ec;
-    // Anything named after a data file and more, save the copies of a damaged file kept on purpose.
-    static const char* const kDataFiles[] = {"codaSMS.dat", "sentSMS.dat", "Rubrica.qlx",
-                                             "options.ini", "passwd.ini",  "templates.ini"};
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.dataFolder(), ec)) {
-        const std::string name = entry.path().filename().string();
-        for (const char* file : kDataFiles) {
-            const std::string prefix = std::string(file) + ".";
-            if (name.rfind(prefix, 0) == 0 && name.compare(prefix.size(), 10, "danneggiat") != 0)
-                state.leftovers.push_back(name);
-        }
-    }
-    fs::copy(folder.dataFolder(), copyFolder, fs::copy_options::recursive, ec);
-    if (ec) {
-        state.boxes.push_back("cannot copy the data folder: " + ec.message());
-        return state;
-    }
-    // Loading must have nothing to tell: everything its report holds is kept as a fault.
-    SmsQueue queue(copyFolder);
-    const LoadReport report = queue.Load();
-    for (const UnreadableFile& file : report.Unreadable())
-        state.boxes.push_back("unreadable: " + Cp1252::toUtf8(file.Path()) + " (" +
-                              Cp1252::toUtf8(file.Reason()) + ")");
-    for (const LoadReport::DamagedFile& file : report.Damaged())
-        state.boxes.push_back("damaged: " + Cp1252::toUtf8(LoadReport::DamagedText(file)));
-    if (report.ArchiveNotSent() > 0)
-        state.boxes.push_back(std::to_string(report.ArchiveNotSent()) + " archive records not sent");
-    if (!report.Rewrite().Ok())
-        state.boxes.push_back("the start could not write a list anew");
-    queue.ForEach(SmsQueue::List::Archive, [&](SmsQueue::Position, const SmsRecord& sms) {
-        state.archive.push_back(folder.indexOf(sms));
-    });
-    queue.ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position pos, const SmsRecord& sms) {
-        state.queue.push_back({folder.indexOf(sms), sms.state, queue.Interrupted(pos)});
-    });
-    return state;
-}
-
-// The program answers on its single-instance socket only once its start-up is over and its event loop
-// runs: a "come to the front" request that gets its answer says the program is up.
-bool programAnswers(const std::string& runtimeFolder, int timeoutMs)
-{
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(runtimeFolder, ec)) {
-        if (!entry.is_socket(ec))
-            continue;
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = entry.path().string();
-        if (path.size() >= sizeof address.sun_path) {
-            ::close(fd);
-            continue;
-        }
-        std::copy(path.begin(), path.end(), address.sun_path);
-        bool answered = false;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            const char frame[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0}; // come to the front, no data
-            pollfd p{fd, POLLIN, 0};
-            char reply = 0;
-            answered = ::write(fd, frame, sizeof frame) == sizeof frame && ::poll(&p, 1, timeoutMs) == 1 &&
-                       ::read(fd, &reply, 1) == 1;
-        }
-        ::close(fd);
-        if (answered)
-            return true;
-    }
-    return false;
-}
-
-std::string tail(const std::string& path, size_t lines)
-{
-    const std::string text = readAll(path);
-    size_t start = text.size();
-    for (size_t n = 0; n <= lines && start > 0;) {
-        --start;
-        if (text[start] == '\n')
-            ++n;
-    }
-    return text.substr(start);
-}
 
 int msSince(Clock::time_point t)
 {
@@ -178,7 +91,7 @@ TrialRecord CrashTrial::run(uint64_t seed) const
         {"ALL_PROXY", ""},
     };
     const std::vector<std::string> arguments{"-u", TrialFolder::kProfile};
-    auto keepLog = [&] { record.programLog = tail(folder.logFile(), 40); };
+    auto keepLog = [&] { record.programLog = logTail(folder.logFile(), 40); };
 
     // Run 1: killed once enough requests arrived.
     {
@@ -223,7 +136,7 @@ TrialRecord CrashTrial::run(uint64_t seed) const
     const size_t firstCount = peer->count();
     record.leftAtPrompt = peer == &modem && modem.atPrompt();
     record.firstRun = peer->requests(0, folder);
-    record.afterKill = readStore(folder, root.path() + "/after-kill");
+    record.afterKill = folder.readStore(root.path() + "/after-kill");
 
     bool somethingDue = false;
     for (const StoreState::Pending& p : record.afterKill.queue)
@@ -285,7 +198,7 @@ TrialRecord CrashTrial::run(uint64_t seed) const
     if (peer != &gateway && gateway.count() > 0)
         record.harnessFaults.push_back(std::to_string(gateway.count()) +
                                        " requests reached the gateway, not the " + peer->name());
-    record.afterRestart = readStore(folder, root.path() + "/after-restart");
+    record.afterRestart = folder.readStore(root.path() + "/after-restart");
     if (!record.harnessFaults.empty() && record.programLog.empty())
         keepLog();
     return record;

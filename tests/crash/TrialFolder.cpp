@@ -1,15 +1,21 @@
 #include "TrialFolder.h"
 
+#include "common/Cp1252.h"
+#include "common/UnreadableFile.h"
 #include "delivery/modem/ModemRoute.h"
+#include "queue/LoadReport.h"
 #include "queue/SmsQueue.h"
 #include "settings/Credentials.h"
 
 #include "TempDir.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace quillon::test {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,17 +59,21 @@ bool TrialFolder::create(std::string& error) const
     writeAll(dataFolder() + "/options.ini", "[General]\r\n"
                                             "UseTimer=1\r\n"
                                             "SendJustConnected=0\r\n"
-                                            "AutoClose=1\r\n"
-                                            "AutoDisconnect=0\r\n"
-                                            "CheckForNewVersion=0\r\n"
-                                            "PlayMode=0\r\n"
-                                            "DebugLevel=0\r\n"
-                                            "SavePassword=1\r\n"
-                                            "[DEDEravu]\r\n"
-                                            "ShowStrip=0\r\n"
-                                            "[Connection]\r\n"
-                                            "UseDefault=0\r\n"
-                                            "UseProxy=0\r\n" +
+                                            "AutoClose=" +
+                                                std::string(m_keepOpen ? "0" : "1") +
+                                                "\r\n"
+                                                "AutoDisconnect=0\r\n"
+                                                "CheckForNewVersion=0\r\n"
+                                                "PlayMode=0\r\n"
+                                                "DebugLevel=0\r\n"
+                                                "SavePassword=1\r\n"
+                                                "[DEDEravu]\r\n"
+                                                "ShowStrip=" +
+                                                std::string(m_strip ? "1" : "0") + "\r\n" +
+                                                "AutoHide=" + std::string(m_autoHide ? "1" : "0") + "\r\n" +
+                                                "[Connection]\r\n"
+                                                "UseDefault=0\r\n"
+                                                "UseProxy=0\r\n" +
                                                 modem);
 
     if (!Credentials(dataFolder()).SaveCredentials(kGatewayRoute, kLogin, kPassword)) {
@@ -140,6 +150,46 @@ int TrialFolder::indexOf(const SmsRecord& record) const
 {
     return indexOfRecipient("+" + record.recipient.intpref + record.recipient.oppref +
                             record.recipient.numero);
+}
+
+StoreState TrialFolder::readStore(const std::string& copyFolder) const
+{
+    StoreState state;
+    std::error_code ec;
+    // Anything named after a data file and more, save the copies of a damaged file kept on purpose.
+    static const char* const kDataFiles[] = {"codaSMS.dat", "sentSMS.dat", "Rubrica.qlx",
+                                             "options.ini", "passwd.ini",  "templates.ini"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(dataFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const char* file : kDataFiles) {
+            const std::string prefix = std::string(file) + ".";
+            if (name.rfind(prefix, 0) == 0 && name.compare(prefix.size(), 10, "danneggiat") != 0)
+                state.leftovers.push_back(name);
+        }
+    }
+    fs::copy(dataFolder(), copyFolder, fs::copy_options::recursive, ec);
+    if (ec) {
+        state.boxes.push_back("cannot copy the data folder: " + ec.message());
+        return state;
+    }
+    // Loading must have nothing to tell: everything its report holds is kept as a fault.
+    SmsQueue queue(copyFolder);
+    const LoadReport report = queue.Load();
+    for (const UnreadableFile& file : report.Unreadable())
+        state.boxes.push_back("unreadable: " + Cp1252::toUtf8(file.Path()) + " (" +
+                              Cp1252::toUtf8(file.Reason()) + ")");
+    for (const LoadReport::DamagedFile& file : report.Damaged())
+        state.boxes.push_back("damaged: " + Cp1252::toUtf8(LoadReport::DamagedText(file)));
+    if (report.ArchiveNotSent() > 0)
+        state.boxes.push_back(std::to_string(report.ArchiveNotSent()) + " archive records not sent");
+    if (!report.Rewrite().Ok())
+        state.boxes.push_back("the start could not write a list anew");
+    queue.ForEach(SmsQueue::List::Archive,
+                  [&](SmsQueue::Position, const SmsRecord& sms) { state.archive.push_back(indexOf(sms)); });
+    queue.ForEach(SmsQueue::List::Queue, [&](SmsQueue::Position pos, const SmsRecord& sms) {
+        state.queue.push_back({indexOf(sms), sms.state, queue.Interrupted(pos)});
+    });
+    return state;
 }
 
 } // namespace quillon::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrialRecord.h"
+
 #include "message/SmsRecord.h"
 
 #include <string>
@@ -22,7 +24,17 @@ public:
     // "Modem GSM" takes them, on that device.
     TrialFolder(std::string root, int gatewayPort, int messageCount, std::string modemDevice = {});
 
+    // The desktop strip shown (auto-hidden or docked), and the program left open after its run.
+    void showStrip(bool autoHide)
+    {
+        m_strip = true;
+        m_autoHide = autoHide;
+        m_keepOpen = true;
+    }
     bool create(std::string& error) const;
+    // What a fresh start reads, loaded from a copy made in copyFolder (loading may set a damaged file
+    // aside); what the loading reports counts among its boxes.
+    StoreState readStore(const std::string& copyFolder) const;
 
     const std::string& programFolder() const { return m_root; }
     std::string dataFolder() const { return m_root + "/data"; }
@@ -49,6 +61,9 @@ private:
     int m_gatewayPort;
     int m_messageCount;
     std::string m_modemDevice;
+    bool m_strip = false;
+    bool m_autoHide = false;
+    bool m_keepOpen = false;
 };
 
 } // namespace quillon::test
