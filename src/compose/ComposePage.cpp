@@ -344,15 +344,14 @@ void ComposePage::buildControls()
     connect(m_schedule, &QCheckBox::toggled, this, [this](bool on) {
         m_date->setEnabled(on);
         m_time->setEnabled(on);
+        // Ticked by the user (mouse, keyboard or an assistive tool), the pickers propose the next
+        // five-minute mark from now, never a time gone by; a message loaded brings its own time.
+        if (on && !m_loadingSchedule)
+            setPickers(NextScheduleProposal(nowSeconds()));
         if (on)
             setScheduleFromPickers();
         else
             m_scheduledTime = 0;
-    });
-    // Ticked by the user, the pickers propose the next five-minute mark from now, never a time gone by.
-    connect(m_schedule, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            setPickers(NextScheduleProposal(nowSeconds()));
     });
     auto pickerChanged = [this] {
         if (m_schedule->isChecked())
@@ -593,7 +592,9 @@ void ComposePage::LoadMessage(const SmsRecord& record)
     // 1: the sending time.
     if (record.time != 0) {
         setPickers(record.time);
+        m_loadingSchedule = true;
         m_schedule->setChecked(true);
+        m_loadingSchedule = false;
         m_scheduledTime = record.time;
     } else {
         m_schedule->setChecked(false);

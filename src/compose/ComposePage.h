@@ -181,6 +181,8 @@ private:
     bool m_copyOption = false;
     MobileNumber m_temporary;
     int32_t m_scheduledTime = 0;
+    // A loaded message sets the schedule box: its own time stays in the pickers.
+    bool m_loadingSchedule = false;
     // Set while the page itself fills fields, so that their change reports do not recount.
     bool m_loading = false;
     // The selected contacts, kept so that a rebuild of the list (after a phonebook change) selects them

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,7 +113,7 @@ void QueuePage::buildControls()
     m_noBeep = newBox(this, kNoBeepBox, "Non visualizzare finestre di &errore");
     m_sendJustConnected = newBox(this, kSendJustConnectedBox, "Invia subito i messaggi solo se co&nnesso");
     for (QCheckBox* box : {m_useTimer, m_autoDisconnect, m_noBeep, m_sendJustConnected})
-        connect(box, &QCheckBox::clicked, this, &QueuePage::onOptionBoxClicked);
+        connect(box, &QCheckBox::toggled, this, &QueuePage::onOptionBoxToggled);
 
     m_sendNow = newButton(this, kSendNowButton, "&Invia ora!");
     m_sendNow->setDefault(true);
@@ -173,6 +174,9 @@ void QueuePage::Activate()
 void QueuePage::loadOptionBoxes()
 {
     const Options& o = *m_setup.options;
+    // Showing the options is not changing them.
+    const QSignalBlocker blockTimer(m_useTimer), blockDisconnect(m_autoDisconnect), blockBeep(m_noBeep),
+        blockConnected(m_sendJustConnected);
     m_useTimer->setChecked(o.useTimer);
     m_autoDisconnect->setChecked(o.autoDisconnect);
     // Where no line can be hung up the box cannot be ticked, and its tooltip says why.
@@ -185,7 +189,7 @@ void QueuePage::loadOptionBoxes()
     m_sendJustConnected->setChecked(o.sendJustConnected);
 }
 
-void QueuePage::onOptionBoxClicked()
+void QueuePage::onOptionBoxToggled()
 {
     Options& o = *m_setup.options;
     o.useTimer = m_useTimer->isChecked();
@@ -196,6 +200,7 @@ void QueuePage::onOptionBoxClicked()
         o.OffLimits().TellSaveRefused();
     if (!m_worker->IsSending())
         StartSending(false);
+    updateUseTimerBox();
     updateButtons();
 }
 

@@ -144,7 +144,7 @@ private:
     void showNotice(const SendNotice& notice);
     void buildControls();
     void loadOptionBoxes();
-    void onOptionBoxClicked();
+    void onOptionBoxToggled();
     void updateButtons();
     void updateUseTimerBox();
     void onScheduleTimer();

@@ -381,8 +381,12 @@ TEST_F(ComposePageTest, ScheduleFollowsEitherPicker)
     time->setTime(QTime(9, 30, 0));
     EXPECT_EQ(m_page->ScheduledTime(), 0);
 
+    // Ticked, the pickers propose the next mark from now; then the schedule follows what they say.
     schedule->setChecked(true);
     EXPECT_TRUE(time->isEnabled());
+    EXPECT_GT(m_page->ScheduledTime(), test::romeTime(2024, 7, 10, 9, 30));
+    date->setDate(QDate(2024, 7, 10));
+    time->setTime(QTime(9, 30, 0));
     EXPECT_EQ(m_page->ScheduledTime(), test::romeTime(2024, 7, 10, 9, 30));
     time->setTime(QTime(18, 45, 15));
     EXPECT_EQ(m_page->ScheduledTime(), test::romeTime(2024, 7, 10, 18, 45) + 15);

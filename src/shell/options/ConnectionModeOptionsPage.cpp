@@ -57,7 +57,7 @@ ConnectionModeOptionsPage::ConnectionModeOptionsPage(QWidget* parent)
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(m_useDefault), static_cast<QAbstractButton*>(m_direct),
           static_cast<QAbstractButton*>(m_proxy)})
-        connect(button, &QAbstractButton::clicked, this, &ConnectionModeOptionsPage::applyRules);
+        connect(button, &QAbstractButton::toggled, this, &ConnectionModeOptionsPage::applyRules);
 }
 
 void ConnectionModeOptionsPage::applyRules()

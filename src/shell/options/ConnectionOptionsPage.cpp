@@ -49,8 +49,8 @@ ConnectionOptionsPage::ConnectionOptionsPage(QWidget* parent)
     layout->addStretch();
 
     for (QCheckBox* box : {m_sendJustConnected, m_autoDisconnect, m_debug})
-        connect(box, &QCheckBox::clicked, this, &ConnectionOptionsPage::applyRules);
-    connect(m_debug, &QCheckBox::clicked, this, [this](bool checked) {
+        connect(box, &QCheckBox::toggled, this, &ConnectionOptionsPage::applyRules);
+    connect(m_debug, &QCheckBox::toggled, this, [this](bool checked) {
         if (!checked)
             m_detailedDebug->setChecked(false);
     });

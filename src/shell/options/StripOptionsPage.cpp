@@ -4,6 +4,7 @@
 #include "strip/AppBarWindow.h"
 #include "widgets/UiText.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,8 +53,11 @@ StripOptionsPage::StripOptionsPage(QWidget* parent)
     }
     layout->addStretch();
 
-    connect(m_position, &QButtonGroup::buttonClicked, this,
-            [this] { m_defPos = m_top->isChecked() ? kTop : kBottom; });
+    // The button's state, not the mouse: keyboard and assistive tools choose the same way.
+    connect(m_position, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool checked) {
+        if (checked)
+            m_defPos = button == m_top ? kTop : kBottom;
+    });
 }
 
 void StripOptionsPage::Load(const OptionsForm& form)
