@@ -4,6 +4,7 @@
 #include "platform/HeapTuning.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "widgets/EditableComboAccessible.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setDesktopFileName(QStringLiteral("quillon"));
     quillon::UseItalianInterface(app);
+    quillon::EditableComboAccessible::Install();
 
     quillon::QtMessageBox messageBox;
     quillon::MessageBox::install(&messageBox);

@@ -4,6 +4,7 @@
 #include "converter/ConverterCommandLine.h"
 #include "converter/ConverterWindow.h"
 #include "shell/ProgramFolder.h"
+#include "widgets/EditableComboAccessible.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("quillport"));
     QApplication::setDesktopFileName(QStringLiteral("quillport"));
     quillon::UseItalianInterface(app);
+    quillon::EditableComboAccessible::Install();
 
     quillon::QtMessageBox messageBox;
     quillon::MessageBox::install(&messageBox);

@@ -34,7 +34,9 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTest>
@@ -217,4 +219,36 @@ TEST_F(AccessibleNamesTest, TheAboutBoxTextIsReadable)
     const QString text = box.markupLabel()->document().plainText().simplified();
     ASSERT_TRUE(text.contains(QStringLiteral("1234"))) << text.toStdString();
     EXPECT_EQ(accessibleName(box.markupLabel()), text);
+}
+
+// An editable combo box is still called by its label once it holds text: assistive tools read its
+// label, then what it holds, never the text in place of the label.
+TEST_F(AccessibleNamesTest, EditableComboBoxesKeepTheirLabelOnceTyped)
+{
+    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<QWidget*> all{m_window.get()};
+    for (const WindowCase& c : kWindows) {
+        windows.push_back(c.make(*m_window, m_program));
+        windows.back()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.back().get())) << c.name;
+        all.push_back(windows.back().get());
+    }
+    int seen = 0;
+    for (QWidget* window : all) {
+        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+            if (!combo->isEditable())
+                continue;
+            ++seen;
+            const QString before = accessibleName(combo);
+            SCOPED_TRACE(QStringLiteral("%1 %2 \"%3\"")
+                             .arg(window->objectName(), combo->objectName(), before)
+                             .toStdString());
+            EXPECT_FALSE(before.trimmed().isEmpty());
+            combo->lineEdit()->setText(QStringLiteral("Testo scritto"));
+            EXPECT_EQ(accessibleName(combo), before);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
+            EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Testo scritto"));
+        }
+    }
+    EXPECT_GT(seen, 0) << "no editable combo box found";
 }

@@ -3,6 +3,7 @@
 #include "X11TestMain.h"
 #include "RunAllTests.h"
 #include "X11Session.h"
+#include "widgets/EditableComboAccessible.h"
 #include "widgets/ItalianInterface.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     quillon::UseItalianDatesInQtDialogs();
     QApplication app(argc, argv);
     quillon::UseItalianInterface(app);
+    quillon::EditableComboAccessible::Install();
     testing::InitGoogleTest(&argc, argv);
     return quillon::test::runAllTests();
 }

@@ -1,5 +1,6 @@
 // The main of every widget test program: one QApplication on the platform CTest chose (offscreen).
 #include "RunAllTests.h"
+#include "widgets/EditableComboAccessible.h"
 #include "widgets/ItalianInterface.h"
 #include "widgets/QtMessageBox.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Tests see what a user sees: the Italian interface.
     quillon::UseItalianInterface(app);
+    quillon::EditableComboAccessible::Install();
     testing::InitGoogleTest(&argc, argv);
     return quillon::test::runAllTests();
 }
