@@ -5,7 +5,7 @@ PKGS="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libqt6svg6
 libcurl4-openssl-dev libssl-dev libcanberra-dev libxcb1-dev libcpp-httplib-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-dbus xvfb xauth openbox sound-theme-freedesktop qt6-translations-l10n python3
+dbus xvfb xauth openbox xdotool sound-theme-freedesktop qt6-translations-l10n python3
 clang llvm libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev file lintian
 python3-gammu modemmanager-dev util-linux"

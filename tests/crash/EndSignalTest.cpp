@@ -1,9 +1,9 @@
 // The end the system asks for (SIGTERM at logout or from systemd, SIGINT, SIGHUP), sent at any moment to
 // the real program on a desktop of its own with the quick-send strip shown: during the start, with the
-// strip docked, with it auto-hidden, in the middle of a sending run. Every time the program ends by
-// itself within 5 s with exit code 0 and leaves its files as "Esci" does: the queue and archive hold
-// every message once, the strip is still on for the next start, and what the end saves (the window's
-// size, the sent count) is there once the start had got that far. By hand:
+// strip docked, with it auto-hidden, in the middle of a sending run, with the options dialog open. Every time
+// the program ends by itself within 5 s with exit code 0 and leaves its files as "Esci" does: the queue and
+// archive hold every message once, the strip is still on for the next start, and what the end saves (the
+// window's size, the sent count) is there once the start had got that far. By hand:
 //   QUILLON_END_SIGNAL_TRIALS=100 build/tests/crash/end_signal_tests
 #include "ChildProcess.h"
 #include "GatewaySim.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -31,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Moment { StartUp, Docked, AutoHidden, DuringRun };
+enum class Moment { StartUp, Docked, AutoHidden, DuringRun, OptionsOpen };
 
 const char* nameOf(Moment moment)
 {
@@ -44,6 +45,8 @@ const char* nameOf(Moment moment)
         return "strip auto-hidden";
     case Moment::DuringRun:
         return "during a run";
+    case Moment::OptionsOpen:
+        return "the options dialog open";
     }
     return "?";
 }
@@ -52,6 +55,13 @@ int trialCount()
 {
     const char* value = std::getenv("QUILLON_END_SIGNAL_TRIALS");
     return value && *value ? std::atoi(value) : 20;
+}
+
+// xdotool on the test's desktop; true when it succeeded.
+bool xdotool(const std::string& display, const std::string& arguments)
+{
+    const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 int msSince(Clock::time_point t)
@@ -78,6 +88,8 @@ protected:
             GTEST_SKIP() << "Xvfb or openbox is not installed: no desktop for the strip";
         if (!s_session->ok())
             GTEST_SKIP() << "the test desktop did not start: " << s_session->error();
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed: nothing can open the options dialog as a user does";
     }
 
     // One start, one signal at the moment asked for; failures name the trial.
@@ -141,6 +153,23 @@ void EndSignalTest::runTrial(Moment moment, int signal, std::mt19937& random)
         ASSERT_TRUE(up()) << logTail(folder.logFile(), 20);
         pause(1500, 2500);
         break;
+    case Moment::OptionsOpen: {
+        // As a user opens it: "Configura", "Opzioni" from the keyboard in the main window. The end the
+        // user asks for is refused while it is open; the system's is not.
+        ASSERT_TRUE(up()) << logTail(folder.logFile(), 20);
+        const std::string pid = std::to_string(program.pid());
+        ASSERT_TRUE(
+            xdotool(s_session->display(), "search --sync --onlyvisible --pid " + pid +
+                                              " --name '^Quillon' windowactivate --sync %1 key alt+c o"));
+        const Clock::time_point asked = Clock::now();
+        bool open = false;
+        while (!open && msSince(asked) < 10000)
+            open = xdotool(s_session->display(),
+                           "search --onlyvisible --pid " + pid + " --name '^Configurazione$'");
+        ASSERT_TRUE(open) << "the options dialog did not open";
+        pause(0, 500);
+        break;
+    }
     case Moment::DuringRun:
         ASSERT_TRUE(sim.waitForRequestsStarted(std::uniform_int_distribution(1, 3)(random), 20000))
             << logTail(folder.logFile(), 20);
@@ -194,11 +223,12 @@ void EndSignalTest::runTrial(Moment moment, int signal, std::mt19937& random)
 
 TEST_F(EndSignalTest, EveryEndSignalEndsTheProgramAsEsciDoesAtAnyMoment)
 {
-    const Moment moments[] = {Moment::StartUp, Moment::Docked, Moment::AutoHidden, Moment::DuringRun};
+    const Moment moments[] = {Moment::StartUp, Moment::Docked, Moment::AutoHidden, Moment::DuringRun,
+                              Moment::OptionsOpen};
     const int signals[] = {SIGTERM, SIGTERM, SIGINT, SIGHUP};
     std::mt19937 random(20270103);
     for (int i = 0; i < trialCount(); ++i) {
-        const Moment moment = moments[i % 4];
+        const Moment moment = moments[i % std::size(moments)];
         const int signal = signals[std::uniform_int_distribution(0, 3)(random)];
         SCOPED_TRACE("trial " + std::to_string(i) + ": signal " + std::to_string(signal) + ", " +
                      nameOf(moment));
