@@ -37,7 +37,27 @@ TOP = len(LAYERS)
 
 MESSAGE_BOX = "common/MessageBox.h"
 # Files above that line that must not open a box either (paths without extension).
-BOX_FREE = {"src/queue/SendWorker"}
+# The store and its disk side report what went wrong; the window layer shows it (StoreReportBoxes).
+BOX_FREE = {
+    "src/queue/SendWorker",
+    "src/queue/SmsQueue",
+    "src/queue/ListFileReader",
+    "src/queue/ListFileWriter",
+    "src/queue/ListFileState",
+    "src/queue/ListCheckpoint",
+    "src/queue/StoreCheckpoint",
+    "src/queue/JournalRecovery",
+    "src/queue/JournalSteps",
+    "src/queue/StoredLists",
+    "src/queue/LoadReport",
+    "src/queue/SaveReport",
+    "src/queue/ReferenceCompaction",
+    "src/queue/WaitingIndex",
+    "src/queue/SendJournal",
+    "src/queue/SentReferences",
+    "src/queue/ArchiveList",
+    "src/queue/SmsListFile",
+}
 
 
 def shows_no_box(rel):
