@@ -41,9 +41,9 @@ ChangePasswordDialog::ChangePasswordDialog(std::string currentPassword, QWidget*
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("c1"));
+    ui::setControlId(buttons->button(QDialogButtonBox::Ok), kOkButton);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("c2"));
+    ui::setControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &ChangePasswordDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ChangePasswordDialog::reject);
 

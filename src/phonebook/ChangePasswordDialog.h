@@ -17,6 +17,8 @@ class ChangePasswordDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int kDialogId = 232;
+    static constexpr int kOkButton = 1;
+    static constexpr int kCancelButton = 2;
 
     // The current password is Windows-1252.
     explicit ChangePasswordDialog(std::string currentPassword, QWidget* parent = nullptr);

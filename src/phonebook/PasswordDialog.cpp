@@ -43,9 +43,9 @@ PasswordDialog::PasswordDialog(QWidget* parent, const QString& phoneBookPath, En
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("c1"));
+    ui::setControlId(buttons->button(QDialogButtonBox::Ok), kOkButton);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("c2"));
+    ui::setControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
 

@@ -18,6 +18,8 @@ class PasswordDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int kDialogId = 231;
+    static constexpr int kOkButton = 1;
+    static constexpr int kCancelButton = 2;
 
     enum class Entry { Once, Twice };
 

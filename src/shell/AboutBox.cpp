@@ -82,7 +82,7 @@ AboutBox::AboutBox(const std::string& makerAddress, const std::string& programAd
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
-    ui::setControlId(buttons->button(QDialogButtonBox::Ok), 1);
+    ui::setControlId(buttons->button(QDialogButtonBox::Ok), kOkButton);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);

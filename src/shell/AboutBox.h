@@ -16,6 +16,7 @@ class AboutBox : public QDialog
 
 public:
     static constexpr int kDialogId = 199;
+    static constexpr int kOkButton = 1;
     static constexpr int kMakerLogoPicture = 256;
     static constexpr int kProgramLogoPicture = 201;
 

@@ -14,6 +14,7 @@
 #include "phonebook/PhoneBookFile.h"
 #include "phonebook/PhoneBookWorkingCopy.h"
 #include "widgets/Choosers.h"
+#include "widgets/UiText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,9 +94,9 @@ void fill(ChangePasswordDialog& dialog, const QString& oldPassword, const QStrin
     QTest::keyClicks(dialog.confirmPasswordEdit(), confirmation);
 }
 
-void press(QDialog& dialog, const char* button)
+void press(QDialog& dialog, int button)
 {
-    auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    auto* b = dialog.findChild<QPushButton*>(ui::controlName(button));
     ASSERT_NE(b, nullptr) << button;
     QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -434,7 +435,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectionWithoutPasswordAsksForOneAndCancelSa
     // On, no password yet: dialog 232 with nothing to confirm; cancelled, the copy goes out plain.
     dialog.then([](ChangePasswordDialog& d) {
         EXPECT_FALSE(d.oldPasswordEdit()->isEnabled());
-        press(d, "c2");
+        press(d, ChangePasswordDialog::kCancelButton);
     });
     m_boxes.expect("La password non può essere vuota.\nIl file verrà salvato senza password.");
     m_commands.ToggleProtection();
@@ -449,7 +450,7 @@ TEST_F(PhoneBookFileCommandsTest, ProtectionWithoutPasswordAsksForOneAndCancelSa
     // On again, and this time a password is given.
     dialog.then([](ChangePasswordDialog& d) {
         fill(d, "", "chiave", "chiave");
-        press(d, "c1");
+        press(d, ChangePasswordDialog::kOkButton);
     });
     m_commands.ToggleProtection();
     EXPECT_EQ(dialog.currentPasswords, (std::vector<std::string>{"", ""}));
@@ -481,7 +482,7 @@ TEST_F(PhoneBookFileCommandsTest, ChangePasswordSavesTheWorkingCopyEvenWhenCance
     dialog.then([](ChangePasswordDialog& d) {
         EXPECT_TRUE(d.oldPasswordEdit()->isEnabled());
         fill(d, "vecchia", "nuova", "nuova");
-        press(d, "c1");
+        press(d, ChangePasswordDialog::kOkButton);
     });
     m_commands.ChangePassword();
     EXPECT_EQ(dialog.currentPasswords, std::vector<std::string>{"vecchia"});
@@ -494,7 +495,7 @@ TEST_F(PhoneBookFileCommandsTest, ChangePasswordSavesTheWorkingCopyEvenWhenCance
 
     // A change waiting to be saved goes out even when the dialog is cancelled.
     m_book.AddContact(contact("Dario", "", "", "4444444", 1, OleDate::null()));
-    dialog.then([](ChangePasswordDialog& d) { press(d, "c2"); });
+    dialog.then([](ChangePasswordDialog& d) { press(d, ChangePasswordDialog::kCancelButton); });
     m_commands.ChangePassword();
     EXPECT_EQ(m_copy.Password(), "nuova");
     EXPECT_FALSE(m_book.IsModified());
@@ -533,7 +534,7 @@ TEST(ChangePasswordDialogTest, ChecksTheOldPasswordThenTheTwoNewOnesThenEmptines
         fill(dialog, c.oldPassword, c.newPassword, c.confirmation);
         if (c.message)
             boxes.expect(c.message);
-        press(dialog, "c1");
+        press(dialog, ChangePasswordDialog::kOkButton);
         if (c.message) {
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -556,7 +557,7 @@ TEST(ChangePasswordDialogTest, WithoutACurrentPasswordOnlyTheNewOneIsAsked)
     // Windows-1252 through and through (typed as text: key clicks know only ASCII).
     dialog.newPasswordEdit()->setText(QString::fromUtf8("perché"));
     dialog.confirmPasswordEdit()->setText(QString::fromUtf8("perché"));
-    press(dialog, "c1");
+    press(dialog, ChangePasswordDialog::kOkButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.newPassword(), "perch\xE9");
 }

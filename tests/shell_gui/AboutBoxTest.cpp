@@ -300,7 +300,7 @@ TEST(AboutBox, ShowsBothLogosAsLinksAndClosesWithOk)
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], QUrl(QString::fromStdString(kProgram)));
 
-    QPushButton* ok = box.findChild<QPushButton*>(ui::controlName(1));
+    QPushButton* ok = box.findChild<QPushButton*>(ui::controlName(AboutBox::kOkButton));
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(box.result(), QDialog::Accepted);

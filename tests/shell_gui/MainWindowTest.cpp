@@ -23,6 +23,7 @@
 #include "shell/MainStatusBar.h"
 #include "shell/MainWindowModel.h"
 #include "shell/TrayIcon.h"
+#include "widgets/UiText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -474,7 +475,7 @@ TEST(PasswordDialog, RefusesAnEmptyPasswordAndKeepsTheDialogOpen)
     PasswordDialog dialog;
     dialog.show();
     ScriptedMessageBox boxes;
-    auto* ok = dialog.findChild<QPushButton*>("c1");
+    auto* ok = dialog.findChild<QPushButton*>(ui::controlName(PasswordDialog::kOkButton));
     ASSERT_NE(ok, nullptr);
     boxes.expect("La password non può essere vuota!");
     QTest::mouseClick(ok, Qt::LeftButton);
