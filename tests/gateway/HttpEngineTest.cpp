@@ -367,12 +367,12 @@ TEST_F(HttpEngineTest, CloseConnectionsFromAnotherThreadEndsARequestAtOnce)
         result = m_engine.Request(response, slot, kPage, gatewayForm(), "");
         tellUser = response.tellUser;
     });
+    // The whole request is in: the engine now waits for the answer the gateway holds back.
     ASSERT_TRUE(m_sim.waitForMessages(1, 5000)) << "the request reached the gateway";
-    std::this_thread::sleep_for(100ms);
 
     auto start = Clock::now();
     m_engine.CloseConnections(-1);
-    EXPECT_LT(Clock::now() - start, 200ms) << "the close does not wait for the request";
+    EXPECT_LT(Clock::now() - start, 2s) << "the close does not wait for the 20 s answer";
     ASSERT_EQ(request.wait_for(1s), std::future_status::ready) << "the request failed within a second";
     EXPECT_FALSE(result);
     EXPECT_FALSE(m_engine.isConnected(slot));

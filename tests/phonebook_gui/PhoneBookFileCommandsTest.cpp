@@ -591,7 +591,7 @@ TEST(FileDialogTest, SaveDialogCarriesTheProtectionBoxBelowTheFileTypes)
     std::unique_ptr<QFileDialog> dialog(Choosers::createFileDialog(nullptr, request, true));
     dialog->resize(640, 420);
     dialog->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
 
     auto* box = dialog->findChild<QCheckBox*>("fileOptionBox");
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
