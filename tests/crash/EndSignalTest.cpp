@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -26,6 +28,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -96,6 +99,7 @@ protected:
     void runTrial(Moment moment, int signal, std::mt19937& random);
 
     static X11Session* s_session;
+    std::vector<int> m_endMs; // from the signal to the end, per trial
 };
 
 X11Session* EndSignalTest::s_session = nullptr;
@@ -186,7 +190,7 @@ void EndSignalTest::runTrial(Moment moment, int signal, std::mt19937& random)
     ASSERT_TRUE(end.ended) << "still running 5 s after the signal\n" << logTail(folder.logFile(), 20);
     EXPECT_FALSE(end.signalled) << end.describe();
     EXPECT_EQ(end.code, 0) << end.describe() << "\n" << logTail(folder.logFile(), 20);
-    RecordProperty("end_ms", msSince(sent));
+    m_endMs.push_back(msSince(sent));
 
     // Every message once, in the queue or the archive; none sent twice, none archived unsent.
     const StoreState store = folder.readStore(root.path() + "/after");
@@ -235,6 +239,12 @@ TEST_F(EndSignalTest, EveryEndSignalEndsTheProgramAsEsciDoesAtAnyMoment)
         runTrial(moment, signal, random);
         if (HasFatalFailure())
             return;
+    }
+    if (!m_endMs.empty()) {
+        std::vector<int> sorted = m_endMs;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("[end signal] %zu trials: from the signal to the end median %d ms, slowest %d ms\n",
+                    sorted.size(), sorted[sorted.size() / 2], sorted.back());
     }
 }
 
