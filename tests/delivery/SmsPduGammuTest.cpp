@@ -3,25 +3,18 @@
 
 #include "common/Cp1252.h"
 
+#include "ProgramOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace quillon {
 namespace {
@@ -30,17 +23,12 @@ namespace {
 class GammuDecoder
 {
 public:
-    // The interpreter that can import gammu: the one on PATH, else the system's (Debian installs the
-    // module for /usr/bin/python3 only).
+    // The interpreter that can import gammu; none when neither python3 can.
     static const std::optional<std::string>& Interpreter()
     {
         static const std::optional<std::string> found = [] {
-            for (const char* candidate : {"python3", "/usr/bin/python3"}) {
-                std::string out;
-                if (run({candidate, "-c", "import gammu"}, out) == 0)
-                    return std::optional<std::string>(candidate);
-            }
-            return std::optional<std::string>();
+            const std::string python = test::pythonWithModule("gammu");
+            return python.empty() ? std::nullopt : std::optional<std::string>(python);
         }();
         return found;
     }
@@ -52,7 +40,7 @@ public:
         std::vector<std::string> args{*Interpreter(), script};
         args.insert(args.end(), pdus.begin(), pdus.end());
         std::string out;
-        EXPECT_EQ(run(args, out), 0) << out;
+        EXPECT_EQ(test::runForOutput(args, out, true), 0) << out;
         std::vector<QJsonObject> decoded;
         size_t start = 0;
         for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -60,53 +48,6 @@ public:
             decoded.push_back(QJsonDocument::fromJson(line).object());
         }
         return decoded;
-    }
-
-private:
-    // Exit status, or -1 when it could not start or did not end within the limit.
-    static int run(std::vector<std::string> args, std::string& out)
-    {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            return -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        if (spawned != 0) {
-            ::close(pipeFds[0]);
-            return -1;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool ended = false;
-        while (!ended) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{pipeFds[0], POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            char buffer[4096];
-            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-            if (n > 0)
-                out.append(buffer, static_cast<size_t>(n));
-            else
-                ended = true;
-        }
-        ::close(pipeFds[0]);
-        if (!ended)
-            ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
