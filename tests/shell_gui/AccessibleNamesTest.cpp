@@ -93,31 +93,8 @@ Contact person(std::string nome, std::string numero)
     return c;
 }
 
-class AccessibleNamesTest : public ::testing::Test
+class AccessibleNamesTest : public test::QuietMainWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_sim.start());
-        test::writeInstallation(m_program, m_sim);
-        writeAll(m_data.file("options.ini"), test::kQuietOptions);
-        m_window = std::make_unique<MainWindow>(test::startIn(m_program, m_data));
-        ASSERT_TRUE(m_window->Initialize());
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void TearDown() override
-    {
-        if (m_window && m_window->queuePage())
-            m_window->queuePage()->worker().Wait();
-        m_window.reset();
-    }
-
-    GatewaySim m_sim;
-    TempDir m_program;
-    TempDir m_data;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 // A window of the program, made the way its command makes it. A new window joins the list here.

@@ -77,27 +77,9 @@ void expectRulesFollow(QWidget& window, const std::vector<Rule>& rules)
     }
 }
 
-class AssistiveChangesTest : public ::testing::Test
+class AssistiveChangesTest : public test::QuietMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_sim.start());
-        test::writeInstallation(m_program, m_sim);
-        writeAll(m_data.file("options.ini"), test::kQuietOptions);
-        m_window = std::make_unique<MainWindow>(test::startIn(m_program, m_data));
-        ASSERT_TRUE(m_window->Initialize());
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void TearDown() override
-    {
-        if (m_window && m_window->queuePage())
-            m_window->queuePage()->worker().Wait();
-        m_window.reset();
-    }
-
     std::unique_ptr<OptionsDialog> openOptions()
     {
         MainWindowModel& m = m_window->model();
@@ -108,11 +90,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
-
-    GatewaySim m_sim;
-    TempDir m_program;
-    TempDir m_data;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 } // namespace

@@ -4,11 +4,17 @@
 #include "TempDir.h"
 #include "compose/ComposePage.h"
 #include "compose/MessageTextEdit.h"
+#include "queue/QueuePage.h"
+#include "queue/SendWorker.h"
 #include "shell/MainWindow.h"
 #include "widgets/CommandIds.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 
@@ -36,6 +42,35 @@ inline MainWindowStart startIn(const TempDir& program, const TempDir& data)
     start.dataFolder = data.path();
     return start;
 }
+
+// A main window shown over the simulator with the quiet options; a sending run still going is waited
+// for before the window goes.
+class QuietMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.start());
+        writeInstallation(m_program, m_sim);
+        writeAll(m_data.file("options.ini"), kQuietOptions);
+        m_window = std::make_unique<MainWindow>(startIn(m_program, m_data));
+        ASSERT_TRUE(m_window->Initialize());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void TearDown() override
+    {
+        if (m_window && m_window->queuePage())
+            m_window->queuePage()->worker().Wait();
+        m_window.reset();
+    }
+
+    GatewaySim m_sim;
+    TempDir m_program;
+    TempDir m_data;
+    std::unique_ptr<MainWindow> m_window;
+};
 
 // Written on the compose page to the temporary recipient Franco, +39 320 5550001, and queued with F2.
 inline bool queueToFranco(MainWindow& window, const QString& text)
