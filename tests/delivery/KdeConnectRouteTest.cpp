@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 #include "message/SmsRecord.h"
 
+#include "Eventually.h"
 #include "FakeKdeConnect.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
@@ -270,9 +271,7 @@ TEST_F(KdeConnectRouteTest, StopEndsASendThePhoneHasNotAnsweredYet)
     m_fake->holdNextSend();
     auto sending = std::async(std::launch::async, [&] { return route->Send(message(), {}); });
     // The call is out once the phone has recorded it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (m_fake->received().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::eventually([&] { return !m_fake->received().empty(); });
     ASSERT_EQ(m_fake->received().size(), 1u);
     route->Cancel();
     ASSERT_EQ(sending.wait_for(std::chrono::seconds(1)), std::future_status::ready);

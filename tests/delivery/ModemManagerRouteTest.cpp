@@ -5,6 +5,7 @@
 #include "delivery/mm/ModemManagerSettings.h"
 #include "message/SmsRecord.h"
 
+#include "Eventually.h"
 #include "ModemManagerSim.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
@@ -33,18 +34,6 @@ SmsRecord message(const std::string& text)
     sms.signature.clear();
     sms.text = text;
     return sms;
-}
-
-// Polls until the condition holds or the deadline passes.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within)
-{
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -238,7 +227,7 @@ TEST_F(ModemManagerRouteTest, AnUnansweredSendIsNeverTriedAgain)
     // Stopped while ModemManager is still at it: the wait ends soon, and the message fails too.
     auto pending =
         std::async(std::launch::async, [this] { return route().Send(message("fermato"), SendSettings{}); });
-    ASSERT_TRUE(eventually([this] { return m_sim->sendCalls() == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::eventually([this] { return m_sim->sendCalls() == 2; }, std::chrono::seconds(5)));
     route().Cancel();
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     const RouteOutcome stopped = pending.get();

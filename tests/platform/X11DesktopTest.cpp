@@ -1,5 +1,6 @@
 #include "platform/X11Desktop.h"
 
+#include "Eventually.h"
 #include "X11Session.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +25,6 @@ void PrintTo(const QRect& r, std::ostream* os)
 }
 
 namespace {
-
-// The window manager answers in its own time: true as soon as the condition holds, false after 5 s.
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
 {
@@ -101,7 +90,7 @@ public:
     {
         xcb_destroy_window(m_c, m_id);
         xcb_flush(m_c);
-        eventually([&] { return !isManaged(m_desktop, m_id); });
+        test::eventually([&] { return !isManaged(m_desktop, m_id); });
     }
     uint32_t id() const { return m_id; }
     void map() const
@@ -186,7 +175,7 @@ TEST_F(X11DesktopTest, ReservedBandShrinksTheWorkAreaAtEachEdgeAndAnEmptyBandRes
     desktop->MakeDock(bar.id());
     desktop->ReserveBand(bar.id(), 3, bottom);
     bar.map();
-    ASSERT_TRUE(eventually([&] { return desktop->WorkArea() == QRect(0, 0, 1280, 760); }));
+    ASSERT_TRUE(test::eventually([&] { return desktop->WorkArea() == QRect(0, 0, 1280, 760); }));
     EXPECT_EQ(desktop->FrameGeometry(bar.id()), bottom); // a dock gets no frame and stays put
 
     const struct
@@ -204,9 +193,9 @@ TEST_F(X11DesktopTest, ReservedBandShrinksTheWorkAreaAtEachEdgeAndAnEmptyBandRes
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edge);
         desktop->ReserveBand(bar.id(), c.edge, c.band);
-        EXPECT_TRUE(eventually([&] { return desktop->WorkArea() == c.workArea; }));
+        EXPECT_TRUE(test::eventually([&] { return desktop->WorkArea() == c.workArea; }));
         desktop->ReserveBand(bar.id(), c.edge, QRect());
-        EXPECT_TRUE(eventually([&] { return desktop->WorkArea() == kScreen; }));
+        EXPECT_TRUE(test::eventually([&] { return desktop->WorkArea() == kScreen; }));
     }
 }
 
@@ -228,7 +217,8 @@ TEST_F(X11DesktopTest, ReservedByOthersTakesTheLargestBandPerEdgeLeavingOutTheGi
                         atomNamed(desktop->connection(), "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, plain);
     for (const Window* w : {&bar, &tall, &side})
         w->map();
-    ASSERT_TRUE(eventually([&] { return managed(bar.id()) && managed(tall.id()) && managed(side.id()); }));
+    ASSERT_TRUE(
+        test::eventually([&] { return managed(bar.id()) && managed(tall.id()) && managed(side.id()); }));
 
     using Insets = X11Desktop::Insets;
     EXPECT_EQ(desktop->ReservedByOthers({}), (Insets{30, 20, 0, 60}));
@@ -246,7 +236,7 @@ TEST_F(X11DesktopTest, LayerReachesTheWindowManagerBeforeAndAfterTheWindowIsShow
     Window other(*desktop, QRect(150, 150, 300, 200));
     shown.map();
     other.map();
-    ASSERT_TRUE(eventually([&] { return managed(shown.id()) && managed(other.id()); }));
+    ASSERT_TRUE(test::eventually([&] { return managed(shown.id()) && managed(other.id()); }));
 
     const struct
     {
@@ -260,7 +250,7 @@ TEST_F(X11DesktopTest, LayerReachesTheWindowManagerBeforeAndAfterTheWindowIsShow
                                         << (l.raiseShown ? "shown" : "other"));
         desktop->SetLayer(shown.id(), l.above, l.below);
         activate(l.raiseShown ? shown.id() : other.id());
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(test::eventually([&] {
             return desktop->HasState(shown.id(), "ABOVE") == l.above &&
                    desktop->HasState(shown.id(), "_NET_WM_STATE_BELOW") == l.below &&
                    stackedOver(*desktop, shown.id(), other.id()) == l.shownOnTop;
@@ -271,9 +261,9 @@ TEST_F(X11DesktopTest, LayerReachesTheWindowManagerBeforeAndAfterTheWindowIsShow
     desktop->SetLayer(later.id(), true, false);
     desktop->SetLayer(later.id(), false, true);
     later.map();
-    ASSERT_TRUE(eventually([&] { return managed(later.id()); }));
+    ASSERT_TRUE(test::eventually([&] { return managed(later.id()); }));
     activate(later.id());
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(test::eventually([&] {
         return desktop->HasState(later.id(), "BELOW") && !desktop->HasState(later.id(), "ABOVE") &&
                stackedOver(*desktop, shown.id(), later.id());
     }));
@@ -286,14 +276,14 @@ TEST_F(X11DesktopTest, ActiveWindowIsFullScreenFollowsTheFocus)
     film.setAtoms("_NET_WM_STATE", {atomNamed(desktop->connection(), "_NET_WM_STATE_FULLSCREEN")});
     normal.map();
     film.map();
-    ASSERT_TRUE(eventually([&] { return managed(normal.id()) && managed(film.id()); }));
+    ASSERT_TRUE(test::eventually([&] { return managed(normal.id()) && managed(film.id()); }));
 
     for (int round = 0; round < 2; ++round) {
         activate(film.id());
-        EXPECT_TRUE(eventually([&] { return desktop->ActiveWindowIsFullScreen(); }));
+        EXPECT_TRUE(test::eventually([&] { return desktop->ActiveWindowIsFullScreen(); }));
         EXPECT_EQ(desktop->FrameGeometry(film.id()), kScreen);
         activate(normal.id());
-        EXPECT_TRUE(eventually([&] { return !desktop->ActiveWindowIsFullScreen(); }));
+        EXPECT_TRUE(test::eventually([&] { return !desktop->ActiveWindowIsFullScreen(); }));
     }
 }
 
@@ -302,8 +292,8 @@ TEST_F(X11DesktopTest, FrameGeometryIsTheFrameAndMissingWindowsGiveDefaults)
 {
     Window shown(*desktop, QRect(100, 100, 300, 200));
     shown.map();
-    ASSERT_TRUE(
-        eventually([&] { return managed(shown.id()) && desktop->FrameGeometry(shown.id()).height() > 200; }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return managed(shown.id()) && desktop->FrameGeometry(shown.id()).height() > 200; }));
     const QRect frame = desktop->FrameGeometry(shown.id());
     EXPECT_GE(frame.width(), 300);
     EXPECT_TRUE(kScreen.contains(frame)) << frame.x() << "," << frame.y();

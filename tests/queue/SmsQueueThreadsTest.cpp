@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "ScriptedMessageBox.h"
 #include "SmsQueueFixture.h"
 
@@ -66,17 +67,6 @@ TEST_F(SmsQueueTest, AddsMovesAndSavesFromSeveralThreadsStayConsistent)
     EXPECT_EQ(readAll(archivePath()), q.FileBytes(List::Archive));
 }
 
-bool pollUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 long currentThreadId()
 {
 #ifdef __linux__
@@ -130,7 +120,7 @@ TEST_F(SmsQueueTest, AddsFromTwoThreadsKeepTheQueueSortedAndAGuardHoldsTheOtherT
             lateAdded = true;
         });
         // The other thread has to be waiting before its absence says anything.
-        ASSERT_TRUE(pollUntil([&] { return lateAdded || threadIsWaiting(lateThreadId); }));
+        ASSERT_TRUE(test::eventually([&] { return lateAdded || threadIsWaiting(lateThreadId); }));
         EXPECT_FALSE(lateAdded);
         EXPECT_EQ(q.Count(List::Queue), 2u * kPerThread);
     }
